@@ -1,0 +1,27 @@
+// The legacy ("ANSI") code page used for files without a byte-order mark.
+#pragma once
+
+#include <string_view>
+
+namespace textsearch {
+
+// True for the Windows code pages the engine can decode: 1252, 936, 950, 932,
+// 949, 1250-1258 and 874.
+bool IsSupportedCodePage(int codePage);
+
+// The code page a locale name such as "zh_CN.UTF-8" or "sr_RS@latin"
+// implies, the way Windows derives its ANSI code page from the system
+// locale: 936 for zh_CN, 950 for zh_TW, 1251 for ru, ... and 1252 for every
+// other locale, C and POSIX included.
+int CodePageForLocale(std::string_view localeName);
+
+// The code page in force: the one set by SetAnsiCodePage, else the one the
+// environment's locale implies (LC_ALL, then LC_CTYPE, then LANG), derived
+// once. On Windows, the system's own.
+int AnsiCodePage();
+
+// Overrides the code page for the rest of the process; `codePage` must be
+// supported.
+void SetAnsiCodePage(int codePage);
+
+}  // namespace textsearch

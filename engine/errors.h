@@ -1,0 +1,42 @@
+// The engine's failures. Each carries the message the user may see; what()
+// gives it in UTF-8 (host bytes for names that are not UTF-8).
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace textsearch {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::u16string message);
+    const std::u16string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    std::u16string message_;
+    std::string utf8_;
+};
+
+// A file could not be opened. The message names the path made absolute and
+// the system's text for the reason: Cannot open file "<path>". <reason>
+class EFOpenError : public Exception {
+public:
+    EFOpenError(std::u16string_view absolutePath, std::u16string_view systemText);
+};
+
+// Memory for a file's buffer or text ran out: "Out of memory".
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory();
+};
+
+// A string list was asked for an index it does not hold:
+// "List index out of bounds (<index>)".
+class EStringListError : public Exception {
+public:
+    using Exception::Exception;
+    static EStringListError IndexOutOfBounds(long long index);
+};
+
+}  // namespace textsearch
