@@ -1,0 +1,161 @@
+// Runs the real textsearch-cli on temporary folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "test_support.h"
+
+namespace textsearch {
+namespace {
+
+using testing::TempFolder;
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string Drain(int fd) {
+    std::string text;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(got));
+    close(fd);
+    return text;
+}
+
+Outcome RunCli(const std::vector<std::string>& arguments) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]); close(out[1]); close(err[0]); close(err[1]);
+        std::vector<char*> argv{const_cast<char*>(TEXTSEARCH_CLI_PATH)};
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TEXTSEARCH_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    std::string errText;
+    std::thread errReader([&] { errText = Drain(err[0]); });
+    std::string outText = Drain(out[0]);
+    errReader.join();
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, outText, errText};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.Write("a.txt", "the Needle is here");
+        tree.Write("sub/b.log", "needle");
+        tree.Write("sub/c.txt", "hay");
+    }
+    TempFolder tree;
+};
+
+TEST_F(CliTest, PrintsHitsAndExitsZero) {
+    const Outcome r = RunCli({tree.path(), ".txt", "Needle"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, tree / "a.txt" + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, FlagsChangeTheSearch) {
+    struct Case { std::vector<std::string> flags; std::string filter, text; int hits; };
+    const Case cases[] = {
+        {{}, "*.*", "needle", 1},
+        {{"-i"}, "*.*", "needle", 2},
+        {{"--ignore-case"}, "*.*", "NEEDLE", 2},
+        {{"-iu"}, ".TXT", "needle", 1},
+        {{"-u", "-i"}, "", "needle", 0},
+        {{}, "*.*", "", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.flags;
+        args.insert(args.end(), {tree.path(), c.filter, c.text});
+        const Outcome r = RunCli(args);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.hits) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.exitCode, c.hits > 0 ? 0 : 1) << ::testing::PrintToString(args);
+    }
+}
+
+TEST_F(CliTest, NullTerminatedOutput) {
+    const Outcome r = RunCli({"-0", "-i", tree.path(), ".log", "needle"});
+    EXPECT_EQ(r.out, tree / "sub/b.log" + std::string(1, '\0'));
+}
+
+TEST_F(CliTest, UsageErrorsExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {tree.path(), "*.*"},
+        {tree.path(), "*.*", "x", "extra"},
+        {"-x", tree.path(), "*.*", "x"},
+        {"--frobnicate", tree.path(), "*.*", "x"},
+        {"--code-page", "65001", tree.path(), "*.*", "x"},
+        {"--code-page=12a", tree.path(), "*.*", "x"},
+        {tree.path(), "*.*", "x", "--code-page"},
+    };
+    for (const auto& args : cases) {
+        const Outcome r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(CliTest, DoubleDashEndsOptions) {
+    tree.Write("dash.txt", "x -i y");
+    const Outcome r = RunCli({"--", tree.path(), "*.*", "-i"});
+    EXPECT_EQ(r.out, tree / "dash.txt" + "\n");
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    const Outcome help = RunCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("FOLDER EXTENSIONS TEXT"), std::string::npos);
+    const Outcome version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "textsearch-cli 1.0.0.0\n");
+}
+
+TEST_F(CliTest, UnreadableFilesAreNamedUnlessSilenced) {
+    ASSERT_EQ(symlink("nowhere", (tree / "dangling.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo((tree / "fifo.txt").c_str(), 0600), 0);
+    const Outcome loud = RunCli({tree.path(), ".txt", "Needle"});
+    EXPECT_EQ(loud.exitCode, 0);
+    EXPECT_EQ(loud.out, tree / "a.txt" + "\n");
+    EXPECT_NE(loud.err.find("textsearch-cli: Cannot open file \"" + tree / "dangling.txt" +
+                            "\". No such file or directory\n"), std::string::npos) << loud.err;
+    EXPECT_NE(loud.err.find(tree / "fifo.txt"), std::string::npos) << loud.err;
+    const Outcome quiet = RunCli({"-s", tree.path(), ".txt", "Needle"});
+    EXPECT_EQ(quiet.out, loud.out);
+    EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(CliTest, CodePageAndNonUtf8Names) {
+    const std::string gbkName = "\xD6\xD0\xCE\xC4.txt";
+    tree.Write(gbkName, "\xD6\xD0\xCE\xC4 text");  // 中文 in GBK, in a GBK-named file
+    const Outcome gbk = RunCli({"--code-page", "936", tree.path(), gbkName.substr(4), "中文"});
+    EXPECT_EQ(gbk.out, tree / gbkName + "\n");
+    const Outcome western = RunCli({"--code-page=1252", tree.path(), "*.*", "中文"});
+    EXPECT_EQ(western.exitCode, 1);
+}
+
+TEST_F(CliTest, MissingFolderListsNothing) {
+    const Outcome r = RunCli({tree / "missing", "*.*", "needle"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+}  // namespace textsearch

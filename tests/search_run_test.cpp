@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "code_page.h"
+#include "kelFindFile.h"
+#include "search_run.h"
+#include "test_support.h"
+
+namespace textsearch {
+namespace {
+
+using testing::TempFolder;
+using testing::U16;
+using testing::U8;
+
+using namespace std::string_literals;
+
+class SearchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetAnsiCodePage(1252);
+        ResultLines = &results;
+    }
+    void TearDown() override {
+        ResultLines = nullptr;
+        OnLoadFailure = nullptr;
+    }
+
+    // One search as the search button runs it; returns the hits' paths.
+    std::vector<std::string> Search(const std::string& folder, const std::string& filter,
+                                    const std::string& text, bool utf8 = false, bool ignoreCase = false) {
+        results.Clear();
+        StoreSearchSettings(U16(text), utf8, ignoreCase);
+        FindFiles(U16(folder), U16(filter), MatchFile);
+        std::vector<std::string> paths;
+        for (const auto& line : results.lines) paths.push_back(U8(line));
+        return paths;
+    }
+
+    // Does a single file with these bytes match?
+    bool Hits(const std::string& bytes, const std::string& text, bool utf8 = false, bool ignoreCase = false) {
+        TempFolder one;
+        one.Write("f.txt", bytes);
+        return Search(one.path(), "*.*", text, utf8, ignoreCase).size() == 1;
+    }
+
+    TLineList results;
+};
+
+TEST_F(SearchRunTest, SettingsAreStoredFolded) {
+    StoreSearchSettings(u"ABC Ä", true, true);
+    EXPECT_EQ(SearchText, u"abc Ä");
+    EXPECT_TRUE(UseUtf8);
+    EXPECT_TRUE(IgnoreCase);
+    StoreSearchSettings(u"ABC", false, false);
+    EXPECT_EQ(SearchText, u"ABC");
+    EXPECT_FALSE(UseUtf8);
+    EXPECT_FALSE(IgnoreCase);
+}
+
+TEST_F(SearchRunTest, MatchingRules) {
+    struct Case { const char* name; std::string bytes, text; bool utf8, ignoreCase, hit; };
+    const Case cases[] = {
+        {"exact", "say hello", "hello", false, false, true},
+        {"case counts", "ABC", "abc", false, false, false},
+        {"ignore case, lower text", "ABC", "abc", false, true, true},
+        {"ignore case, upper text", "abc", "ABC", false, true, true},
+        {"non-ASCII letters are not folded", "\xC3\xA4", "\xC3\x84", true, true, false},
+        {"same non-ASCII letter", "x\xC3\x84y", "\xC3\x84", true, true, true},
+        {"full-width not folded", "\xEF\xBC\xA1", "\xEF\xBD\x81", true, true, false},
+        {"empty text never hits", "abc", "", false, false, false},
+        {"empty file", "", "a", false, false, false},
+        {"shorter than text", "ab", "abc", false, false, false},
+        {"blank at the end needs a blank", "word\nnext", "word ", false, false, false},
+        {"line break is CR LF", "word\nnext", "word\r\nnext", false, false, true},
+        {"lone LF is not in the text", "word\nnext", "word\nnext", false, false, false},
+        {"end of file without break", "tail", "tail", false, false, true},
+        {"final CR LF is searchable", "tail", "tail\r\n", false, false, true},
+        {"after the first NUL", "a\0needle"s, "needle", false, false, false},
+        {"ill-formed UTF-8 under UTF8", "needle \xFF", "needle", true, false, false},
+        {"same bytes without UTF8", "needle \xFF", "needle", false, false, true},
+        {"wildcards are ordinary", "a*b?c", "*b?", false, false, true},
+        {"wildcards match nothing else", "axbyc", "x*y", false, false, false},
+        {"UTF-16 file", "\xFF\xFEh\0i\0"s, "hi", false, false, true},
+        {"code page text", "caf\xE9", "caf\xC3\xA9", false, false, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Hits(c.bytes, c.text, c.utf8, c.ignoreCase), c.hit) << c.name;
+}
+
+TEST_F(SearchRunTest, HitsComeOnceEachInWalkOrder) {
+    TempFolder tree;
+    tree.Write("a.txt", "needle needle needle");
+    tree.Write("s/b.txt", "needle");
+    tree.Write("s/c.log", "needle");
+    tree.Write("d.txt", "hay");
+    std::vector<std::string> walkOrder;
+    // The hits must come in the order the walk reports the files.
+    static std::vector<std::string>* order;
+    order = &walkOrder;
+    FindFiles(U16(tree.path()), u".txt", [](const std::u16string& p, std::int32_t k, bool&) {
+        if (k == fkMatch) order->push_back(U8(p));
+    });
+    std::vector<std::string> expected;
+    for (const auto& p : walkOrder) {
+        if (p.find("d.txt") == std::string::npos) expected.push_back(p);
+    }
+    EXPECT_EQ(Search(tree.path(), ".txt", "needle"), expected);
+    EXPECT_EQ(expected.size(), 2u);
+}
+
+TEST_F(SearchRunTest, UnreadableFilesAreSkippedAndReported) {
+    TempFolder tree;
+    tree.Write("good.txt", "needle");
+    ASSERT_EQ(symlink("nowhere", (tree / "dangling.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo((tree / "pipe.txt").c_str(), 0600), 0);
+    tree.Write("sub/more.txt", "needle");
+    static std::vector<std::string> failures;
+    failures.clear();
+    OnLoadFailure = [](const std::u16string& path, const Exception&) { failures.push_back(U8(path)); };
+    const auto hits = Search(tree.path(), "*.*", "needle");
+    EXPECT_EQ(hits.size(), 2u);
+    std::sort(failures.begin(), failures.end());
+    EXPECT_EQ(failures, (std::vector<std::string>{tree / "dangling.txt", tree / "pipe.txt"}));
+    // The walk does not count a file whose visit failed.
+    EXPECT_EQ(FindFiles(U16(tree.path()), u"*.*", MatchFile), 2);
+}
+
+TEST_F(SearchRunTest, SecondSearchHoldsOnlyItsOwnHits) {
+    TempFolder tree;
+    tree.Write("a.txt", "alpha");
+    tree.Write("b.txt", "beta");
+    EXPECT_EQ(Search(tree.path(), "*.*", "alpha"), std::vector<std::string>{tree / "a.txt"});
+    EXPECT_EQ(Search(tree.path(), "*.*", "beta"), std::vector<std::string>{tree / "b.txt"});
+    EXPECT_EQ(Search(tree.path(), "*.*", "beta"), std::vector<std::string>{tree / "b.txt"});
+}
+
+TEST_F(SearchRunTest, OtherKindsDoNothing) {
+    results.Clear();
+    StoreSearchSettings(u"x", false, false);
+    bool stop = false;
+    // Nothing is loaded: a missing path would otherwise fail.
+    MatchFile(u"/nonexistent/x", fkFolder, stop);
+    MatchFile(u"/nonexistent/x", fkFile, stop);
+    EXPECT_THROW(MatchFile(u"/nonexistent/x", fkMatch, stop), EFOpenError);
+    EXPECT_TRUE(results.lines.empty());
+    EXPECT_FALSE(stop);
+}
+
+}  // namespace
+}  // namespace textsearch

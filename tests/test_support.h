@@ -1,0 +1,34 @@
+// Helpers for tests that work on real temporary folders.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace textsearch::testing {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // `relative` joined to the folder with '/'.
+    std::string operator/(std::string_view relative) const;
+    // Writes `bytes` to `relative`, creating the folders on the way.
+    std::string Write(std::string_view relative, std::string_view bytes) const;
+    std::string MakeFolder(std::string_view relative) const;
+
+private:
+    std::string path_;
+};
+
+// UTF-16 text from UTF-8 (or host bytes), and back, for readable tests.
+std::u16string U16(std::string_view utf8);
+std::string U8(std::u16string_view text);
+
+}  // namespace textsearch::testing
