@@ -1,0 +1,83 @@
+#include "Unit_main.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "ShellOpen.h"
+#include "error_box.h"
+#include "errors.h"
+#include "kelFindFile.h"
+
+namespace textsearch::ui {
+
+const QString kMakerHomePage = QStringLiteral("https://www.example.com/");
+
+TForm_main* Form_main = nullptr;
+
+namespace {
+
+// The string list's indexed read: out of range is a failure.
+const QString& StringAt(const QStringList& list, qsizetype index) {
+    if (index < 0 || index >= list.size()) throw EStringListError::IndexOutOfBounds(index);
+    return list[index];
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void TMemoLines::Clear() { memo_->clear(); }
+
+void TMemoLines::Append(const std::u16string& line) {
+    memo_->appendPlainText(QString::fromStdU16String(line));
+}
+
+TForm_main::TForm_main(QWidget* parent) : QWidget(parent), mmo1Lines_(nullptr) {
+    setupUi(this);
+    mmo1Lines_ = TMemoLines(mmo1);
+    dp1->SetOnDragFile([this](QObject* sender, const QStringList& files) { dp1DragFile(sender, files); });
+    connect(btn1, &QPushButton::clicked, this, [this] { RunHandler([this] { btn1Click(btn1); }); });
+    lbl5->installEventFilter(this);
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    edt1->setFocus();
+}
+
+bool TForm_main::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbl5 && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && lbl5->rect().contains(mouse->position().toPoint())) {
+            RunHandler([this] { lbl5Click(lbl5); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm_main::dp1DragFile(QObject* /*Sender*/, const QStringList& FileList) {
+    edt1->setText(StringAt(FileList, 0));
+}
+
+void TForm_main::btn1Click(QObject* /*Sender*/) {
+    mmo1->clear();
+    StoreSearchSettings(edt3->text().toStdU16String(), chk1->isChecked(), chk2->isChecked());
+    const std::u16string extensions = edt2->text().toStdU16String();
+    const std::u16string folder = edt1->text().toStdU16String();
+    // The search holds the window until it ends; the cursor says so.
+    const WaitCursor waiting;
+    ResultLines = &mmo1Lines_;
+    FindFiles(folder, extensions, MatchFile);
+    ResultLines = nullptr;
+}
+
+void TForm_main::lbl5Click(QObject* /*Sender*/) { ShellOpen(kMakerHomePage, QString(), SW_SHOWNORMAL); }
+
+}  // namespace textsearch::ui
