@@ -1,1 +1,364 @@
-int main(){}
+// Drives the real main window offscreen: clicks, keys, drops through Qt's
+// own drag-and-drop delivery, and the error box.
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+
+#include "Unit_main.h"
+#include "error_box.h"
+#include "kelFindFile.h"
+#include "test_support.h"
+
+using textsearch::testing::TempFolder;
+using textsearch::ui::TForm_main;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QStringList MemoLines(const TForm_main& window) {
+    const QString text = window.mmo1->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// What an error box showed.
+struct ShownBox {
+    bool shown = false;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QAbstractButton*>::size_type buttons = 0;
+};
+
+// Closes the next modal message box as soon as it shows, noting what it said.
+void CatchNextErrorBox(ShownBox& seen) {
+    QTimer::singleShot(0, [&seen] {
+        std::function<void()> poll;
+        poll = [&seen, &poll] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                QTimer::singleShot(10, poll);
+                return;
+            }
+            seen = {true, box->windowTitle(), box->text(), box->icon(), box->buttons().size()};
+            box->accept();
+        };
+        poll();
+    });
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+public slots:
+    void OpenUrl(const QUrl& url) { openedUrls.append(url); }
+
+private:
+    std::unique_ptr<TForm_main> window;
+    QList<QUrl> openedUrls;
+
+    void Search(const std::string& folder, const QString& text, bool utf8 = false, bool ignoreCase = false) {
+        window->edt1->setText(Q(folder));
+        window->edt3->setText(text);
+        window->chk1->setChecked(utf8);
+        window->chk2->setChecked(ignoreCase);
+        QTest::mouseClick(window->btn1, Qt::LeftButton);
+    }
+
+    // A drag over `point` of the window, then the drop, the way the desktop
+    // delivers them. Returns whether the drop was taken.
+    bool DropAt(QPoint point, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QWindow* handle = window->windowHandle();
+        QWindowSystemInterface::handleDrag(handle, &data, point, Qt::CopyAction, Qt::LeftButton, {});
+        const auto response =
+            QWindowSystemInterface::handleDrop(handle, &data, point, Qt::CopyAction, Qt::LeftButton, {});
+        QApplication::processEvents();
+        return response.isAccepted();
+    }
+
+    QPoint CentreOf(QWidget* widget) { return widget->mapTo(window.get(), widget->rect().center()); }
+
+private slots:
+    void init() {
+        window = std::make_unique<TForm_main>();
+        textsearch::ui::Form_main = window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        openedUrls.clear();
+    }
+
+    void cleanup() {
+        textsearch::ui::Form_main = nullptr;
+        window.reset();
+    }
+
+    void stateAtStart() {
+        QCOMPARE(window->windowTitle(), QStringLiteral("岚舟文本文件搜索工具"));
+        QCOMPARE(window->size(), QSize(680, 442));
+        const QRect desktop = window->screen()->availableGeometry();
+        QVERIFY(qAbs(window->frameGeometry().center().x() - desktop.center().x()) <= 1);
+        QVERIFY(qAbs(window->frameGeometry().center().y() - desktop.center().y()) <= 1);
+        QCOMPARE(window->edt1->text(), QString());
+        QCOMPARE(window->edt2->text(), QStringLiteral("*.*"));
+        QCOMPARE(window->edt3->text(), QString());
+        QVERIFY(!window->chk1->isChecked());
+        QVERIFY(!window->chk2->isChecked());
+        QCOMPARE(window->chk1->text(), QStringLiteral("UTF8"));
+        QCOMPARE(window->chk2->text(), QStringLiteral("大小写不区分"));
+        QCOMPARE(window->btn1->text(), QStringLiteral("搜索"));
+        QCOMPARE(window->mmo1->toPlainText(), QString());
+        QVERIFY(window->mmo1->isReadOnly());
+        QCOMPARE(QApplication::focusWidget(), window->edt1);
+        QCOMPARE(window->dp1->geometry(), QRect(0, 0, 680, 165));
+        QCOMPARE(window->mmo1->geometry(), QRect(0, 165, 680, 277));
+        QCOMPARE(window->edt1->geometry(), QRect(96, 8, 365, 24));
+        QCOMPARE(window->btn1->geometry(), QRect(536, 44, 113, 45));
+        QCOMPARE(window->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(window->lbl5->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(window->lbl5->font().underline());
+        QVERIFY(window->lbl4->font().italic());
+    }
+
+    void tabOrder() {
+        const QList<QWidget*> expected{window->edt2, window->edt3, window->chk1, window->chk2,
+                                       window->btn1, window->mmo1, window->edt1};
+        for (QWidget* next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void searchThroughAClick() {
+        TempFolder tree;
+        tree.Write("a.txt", "needle");
+        tree.Write("s/b.log", "a needle");
+        tree.Write("s/c.txt", "hay");
+        tree.Write("d.txt", "NEEDLE");
+        window->edt2->setText(QStringLiteral(".txt;.log"));
+        Search(tree.path(), QStringLiteral("needle"));
+        QStringList lines = MemoLines(*window);
+        lines.sort();
+        QCOMPARE(lines, (QStringList{Q(tree / "a.txt"), Q(tree / "s/b.log")}));
+        // Focus stays where it was, and nothing else is shown.
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void hitsComeInWalkOrder() {
+        TempFolder tree;
+        for (const char* name : {"x1.txt", "x2.txt", "sub/x3.txt", "sub/deeper/x4.txt", "x5.txt"}) {
+            tree.Write(name, "hit");
+        }
+        static QStringList walked;
+        walked.clear();
+        textsearch::FindFiles(textsearch::testing::U16(tree.path()), u"*.*",
+                              [](const std::u16string& path, std::int32_t kind, bool&) {
+                                  if (kind == textsearch::fkMatch) walked.append(QString::fromStdU16String(path));
+                              });
+        Search(tree.path(), QStringLiteral("hit"));
+        QCOMPARE(MemoLines(*window), walked);
+    }
+
+    void twoPressesAndLaterChanges() {
+        TempFolder tree;
+        tree.Write("a.txt", "alpha");
+        tree.Write("b.txt", "beta");
+        Search(tree.path(), QStringLiteral("alpha"));
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / "a.txt")});
+        QTest::mouseClick(window->btn1, Qt::LeftButton);
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / "a.txt")});
+        // Changing the boxes changes nothing until the next press.
+        window->edt3->setText(QStringLiteral("beta"));
+        window->chk2->setChecked(true);
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / "a.txt")});
+        QTest::mouseClick(window->btn1, Qt::LeftButton);
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / "b.txt")});
+        // An empty or missing folder clears the box and shows nothing.
+        Search(tree / "missing", QStringLiteral("beta"));
+        QCOMPARE(MemoLines(*window), QStringList());
+        Search("", QStringLiteral("beta"));
+        QCOMPARE(MemoLines(*window), QStringList());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void checkBoxesChangeTheSearch() {
+        TempFolder tree;
+        tree.Write("lower.txt", "abc");
+        tree.Write("bad.txt", "ABC \xFF");
+        Search(tree.path(), QStringLiteral("ABC"));
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / "bad.txt")});
+        Search(tree.path(), QStringLiteral("ABC"), false, true);
+        QCOMPARE(MemoLines(*window).size(), 2);
+        // Under UTF8 the ill-formed file has no text.
+        Search(tree.path(), QStringLiteral("ABC"), true, true);
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / "lower.txt")});
+    }
+
+    void enterDoesNotSearchSpaceOnTheButtonDoes() {
+        TempFolder tree;
+        tree.Write("a.txt", "needle");
+        window->edt1->setText(Q(tree.path()));
+        window->edt3->setText(QStringLiteral("needle"));
+        for (QLineEdit* box : {window->edt1, window->edt2, window->edt3}) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(box, Qt::Key_Enter);
+        }
+        QCOMPARE(MemoLines(*window), QStringList());
+        window->btn1->setFocus();
+        QTest::keyClick(window->btn1, Qt::Key_Space);
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / "a.txt")});
+    }
+
+    void resultsBoxIsReadOnlyButCopyable() {
+        TempFolder tree;
+        tree.Write("a.txt", "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        window->mmo1->setFocus();
+        QTest::keyClicks(window->mmo1, QStringLiteral("typed"));
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / "a.txt")});
+        window->mmo1->selectAll();
+        window->mmo1->copy();
+        QCOMPARE(QApplication::clipboard()->text(), Q(tree / "a.txt"));
+        QCOMPARE(window->mmo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(window->mmo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+
+    void longPathWrapsButStaysOneLine() {
+        TempFolder tree;
+        const std::string deep = "very/long/folder/names/that/will/not/fit/in/one/row/of/the/results/box/x.txt";
+        tree.Write(deep, "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / deep)});
+        QCOMPARE(window->mmo1->document()->blockCount(), 1);
+        QVERIFY(window->mmo1->document()->firstBlock().layout()->lineCount() > 1);
+    }
+
+    void dropsFillTheFolderBox() {
+        TempFolder tree;
+        const std::string folder = tree.MakeFolder("first folder");
+        const std::string file = tree.Write("file.txt", "x");
+        window->edt2->setText(QStringLiteral(".txt"));
+        window->edt3->setText(QStringLiteral("kept"));
+        QStringList received;
+        const auto formHandler = window->dp1->OnDragFile();
+        window->dp1->SetOnDragFile([&](QObject* sender, const QStringList& files) {
+            received = files;
+            formHandler(sender, files);
+        });
+
+        // Several items: all arrive in order, the first goes into the box.
+        QVERIFY(DropAt(CentreOf(window->lbl4), {QUrl::fromLocalFile(Q(folder)), QUrl::fromLocalFile(Q(file))}));
+        QCOMPARE(received, (QStringList{Q(folder), Q(file)}));
+        QCOMPARE(window->edt1->text(), Q(folder));
+        // A file instead of a folder, dropped on the search box: the path goes
+        // into the folder box unchanged, and the search box keeps its text.
+        QVERIFY(DropAt(CentreOf(window->edt3), {QUrl::fromLocalFile(Q(file))}));
+        QCOMPARE(window->edt1->text(), Q(file));
+        QCOMPARE(window->edt3->text(), QStringLiteral("kept"));
+        QCOMPARE(window->edt2->text(), QStringLiteral(".txt"));
+        // On the extension box, the button and a check box: the panel takes it.
+        for (QWidget* target : {static_cast<QWidget*>(window->edt2), static_cast<QWidget*>(window->btn1),
+                                static_cast<QWidget*>(window->chk1)}) {
+            window->edt1->clear();
+            QVERIFY(DropAt(CentreOf(target), {QUrl::fromLocalFile(Q(folder))}));
+            QCOMPARE(window->edt1->text(), Q(folder));
+        }
+        QCOMPARE(window->edt2->text(), QStringLiteral(".txt"));
+        QVERIFY(!window->chk1->isChecked());
+        QCOMPARE(window->mmo1->toPlainText(), QString());
+    }
+
+    void longPathArrivesWhole() {
+        TempFolder tree;
+        std::string deep;
+        while (deep.size() < 400) deep += "a-rather-long-folder-name/";
+        const std::string folder = tree.MakeFolder(deep);
+        QVERIFY(DropAt(CentreOf(window->dp1), {QUrl::fromLocalFile(Q(folder))}));
+        QCOMPARE(window->edt1->text(), Q(folder));
+        QVERIFY(window->edt1->text().size() > 400);
+    }
+
+    void dropsThatAreRefused() {
+        window->edt1->setText(QStringLiteral("unchanged"));
+        TempFolder tree;
+        // On the results box.
+        QVERIFY(!DropAt(CentreOf(window->mmo1), {QUrl::fromLocalFile(Q(tree.path()))}));
+        QCOMPARE(window->mmo1->toPlainText(), QString());
+        // Something that is not a local file.
+        QMimeData web;
+        web.setUrls({QUrl(QStringLiteral("https://www.example.com/x"))});
+        const auto response = QWindowSystemInterface::handleDrag(window->windowHandle(), &web,
+                                                                 CentreOf(window->dp1), Qt::CopyAction,
+                                                                 Qt::LeftButton, {});
+        QVERIFY(!response.isAccepted());
+        QWindowSystemInterface::handleDrop(window->windowHandle(), nullptr, CentreOf(window->dp1),
+                                           Qt::CopyAction, Qt::LeftButton, {});
+        QCOMPARE(window->edt1->text(), QStringLiteral("unchanged"));
+    }
+
+    void emptyDropShowsTheErrorBox() {
+        window->edt1->setText(QStringLiteral("kept"));
+        ShownBox seen;
+        CatchNextErrorBox(seen);
+        DropAt(CentreOf(window->dp1), {});
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, QStringLiteral("List index out of bounds (0)"));
+        QCOMPARE(seen.title, QGuiApplication::applicationDisplayName());
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.buttons, 1);
+        QCOMPARE(window->edt1->text(), QStringLiteral("kept"));
+        // The program goes on.
+        TempFolder tree;
+        tree.Write("a.txt", "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        QCOMPARE(MemoLines(*window).size(), 1);
+    }
+
+    void errorBoxText() {
+        QCOMPARE(textsearch::ui::ErrorBoxText(QStringLiteral("Out of memory")), QStringLiteral("Out of memory."));
+        QCOMPARE(textsearch::ui::ErrorBoxText(QStringLiteral("Done.")), QStringLiteral("Done."));
+        QCOMPARE(textsearch::ui::ErrorBoxText(QStringLiteral("(0)")), QStringLiteral("(0)"));
+        QCOMPARE(textsearch::ui::ErrorBoxText(QStringLiteral("问题")), QStringLiteral("问题."));
+        QCOMPARE(textsearch::ui::ErrorBoxText(QString()), QString());
+    }
+
+    void linkOpensTheMakersPage() {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "OpenUrl");
+        QTest::mouseClick(window->lbl5, Qt::LeftButton);
+        QTest::mouseClick(window->lbl5, Qt::LeftButton);
+        // Other labels do not react.
+        QTest::mouseClick(window->lbl4, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(openedUrls, (QList<QUrl>{QUrl(textsearch::ui::kMakerHomePage), QUrl(textsearch::ui::kMakerHomePage)}));
+    }
+
+    void resizing() {
+        const QRect edt3Before = window->edt3->geometry();
+        const QRect btnBefore = window->btn1->geometry();
+        window->resize(900, 600);
+        QTRY_COMPARE(window->dp1->geometry(), QRect(0, 0, 900, 165));
+        QCOMPARE(window->mmo1->geometry(), QRect(0, 165, 900, 435));
+        QCOMPARE(window->edt3->geometry(), edt3Before);
+        QCOMPARE(window->btn1->geometry(), btnBefore);
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -12,12 +12,12 @@ namespace textsearch::ui {
 
 namespace {
 
-// Only drags that carry local files or folders, and nothing else, are taken.
+// Only drags that carry a list of local files or folders, and nothing else,
+// are taken. An empty list is taken too: its drop reaches the handler with no
+// paths, which reports that as a failure.
 bool CarriesLocalFiles(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return false;
-    const QList<QUrl> urls = data->urls();
-    if (urls.isEmpty()) return false;
-    for (const QUrl& url : urls) {
+    for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) return false;
     }
     return true;

@@ -40,9 +40,14 @@ void TMemoLines::Append(const std::u16string& line) {
 TForm_main::TForm_main(QWidget* parent) : QWidget(parent), mmo1Lines_(nullptr) {
     setupUi(this);
     mmo1Lines_ = TMemoLines(mmo1);
+    // Labels size themselves to their captions in the font at hand.
+    for (QLabel* label : {lbl1, lbl2, lbl3, lbl4, lbl5}) label->adjustSize();
     dp1->SetOnDragFile([this](QObject* sender, const QStringList& files) { dp1DragFile(sender, files); });
     connect(btn1, &QPushButton::clicked, this, [this] { RunHandler([this] { btn1Click(btn1); }); });
     lbl5->installEventFilter(this);
+    // Centred on the desktop, frame included: the native window must exist
+    // for its frame to be known.
+    winId();
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
