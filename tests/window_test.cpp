@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QDesktopServices>
@@ -131,6 +132,7 @@ private slots:
         QCOMPARE(window->edt1->geometry(), QRect(96, 8, 365, 24));
         QCOMPARE(window->btn1->geometry(), QRect(536, 44, 113, 45));
         QCOMPARE(window->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(QFontInfo(window->font()).pixelSize(), 16);
         QCOMPARE(window->lbl5->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(window->lbl5->font().underline());
         QVERIFY(window->lbl4->font().italic());
