@@ -1,8 +1,10 @@
 #include "search_run.h"
 
+#include <optional>
+
 #include "kelFindFile.h"
-#include "load_file_text.h"
 #include "runtime.h"
+#include "text_match.h"
 
 namespace textsearch {
 
@@ -21,16 +23,17 @@ void StoreSearchSettings(const std::u16string& text, bool useUtf8, bool ignoreCa
 
 void MatchFile(const std::u16string& Path, std::int32_t Kind, bool& /*Stop*/) {
     if (Kind != fkMatch) return;
-    std::u16string text;
+    // One matcher serves a whole search; it is rebuilt when the settings change.
+    static std::optional<TextMatcher> matcher;
+    if (!matcher || !matcher->IsFor(SearchText, UseUtf8, IgnoreCase)) matcher.emplace(SearchText, UseUtf8, IgnoreCase);
+    bool hit;
     try {
-        text = LoadFileText(Path, UseUtf8);
+        hit = matcher->FileContains(Path);
     } catch (const Exception& failure) {
         if (OnLoadFailure != nullptr) OnLoadFailure(Path, failure);
         throw;
     }
-    // Folding keeps every line end where it is, so the text needs no new split.
-    if (IgnoreCase) LowerCaseInPlace(text);
-    if (Pos(SearchText, text) > 0) ResultLines->Append(Path);
+    if (hit) ResultLines->Append(Path);
 }
 
 }  // namespace textsearch

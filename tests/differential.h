@@ -1,0 +1,25 @@
+// Shared by the differential test and the fuzz target: one case decided by
+// the fast matcher and by the literal path, on the same file.
+#pragma once
+
+#include <string>
+
+namespace textsearch::testing {
+
+struct DifferentialCase {
+    std::string bytes;
+    std::u16string searchText;  // as typed; folded here when ignoreCase
+    bool useUtf8;
+    bool ignoreCase;
+    int codePage;
+};
+
+struct DifferentialOutcome {
+    bool literal;
+    bool fast;
+};
+
+// Writes the bytes to `path` and decides the case both ways.
+DifferentialOutcome DecideBothWays(const DifferentialCase& c, const std::string& path);
+
+}  // namespace textsearch::testing

@@ -1,0 +1,93 @@
+// The fast matcher must decide every file exactly as the literal path does.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "differential.h"
+#include "test_support.h"
+
+namespace textsearch {
+namespace {
+
+using testing::DecideBothWays;
+using testing::DifferentialCase;
+using testing::TempFolder;
+
+using namespace std::string_literals;
+
+std::string Describe(const DifferentialCase& c) {
+    std::string needle;
+    for (char16_t u : c.searchText) needle += std::to_string(u) + " ";
+    return ::testing::PrintToString(c.bytes) + " needle [" + needle + "] utf8=" + std::to_string(c.useUtf8) +
+           " ignoreCase=" + std::to_string(c.ignoreCase) + " cp=" + std::to_string(c.codePage);
+}
+
+TEST(TextMatcher, AgreesWithTheLiteralPathOnChosenCases) {
+    TempFolder folder;
+    const std::string path = folder / "f";
+    const DifferentialCase cases[] = {
+        {"needle", u"needle", false, false, 1252},
+        {"NEEDLE", u"needle", false, true, 1252},
+        {"a\0needle"s, u"needle", false, false, 1252},
+        {"needle\xFF", u"needle", true, false, 1252},
+        {"\xEF\xBB\xBFneedle\0\xFF"s, u"needle", false, false, 1252},
+        {"word\nnext", u"word\r\nnext", false, false, 1252},
+        {"word\rnext", u"word\r\n", false, false, 1252},
+        {"word", u"word\r\n", false, false, 1252},
+        {"tail ", u"tail ", false, false, 1252},
+        {"\xD6\xD0\xCE\xC4", u"中文", false, false, 936},
+        {"\xD6\xD0\xCE\xC4", u"中文", true, false, 936},
+        {"\xE4\xB8\xAD\xE6\x96\x87", u"中文", true, false, 936},
+        {"\x81\x40" "A", u"A", false, false, 936},
+        {"\x81" "A", u"A", false, false, 936},
+        {"\x81" "a", u"\u00811", false, false, 1252},
+        {"\xFF\xFEn\0e\0"s, u"ne", false, false, 1252},
+        {"\xFE\xFF\0N\0E"s, u"ne", false, true, 1252},
+        {"\xFF\xFE=\xD8"s, std::u16string(1, char16_t(0xD83D)), false, false, 1252},
+        {"\xF0\x9F\x98\x80", std::u16string(1, char16_t(0xD83D)), true, false, 1252},
+        {"\xF0\x9F\x98\x80", u"\U0001F600", true, false, 1252},
+        {"caf\xE9", u"café", false, true, 1252},
+        {"CAF\xC9", u"café", false, true, 1252},
+        {"aaaaaaaaaaaaaaaaaaaaaaaab", u"aaaaaaab", false, false, 1252},
+        {"abc", u"", false, false, 1252},
+        {"", u"a", false, false, 1252},
+        {"\x5C\x7E", u"\\~", false, false, 932},
+    };
+    for (const DifferentialCase& c : cases) {
+        const auto outcome = DecideBothWays(c, path);
+        EXPECT_EQ(outcome.fast, outcome.literal) << Describe(c);
+    }
+}
+
+TEST(TextMatcher, AgreesWithTheLiteralPathOnRandomCases) {
+    TempFolder folder;
+    const std::string path = folder / "f";
+    const std::string bytePieces[] = {"a", "A", "b", "B", " ", "\r", "\n", "\0"s, "\xFF", "\xFE", "\xEF\xBB\xBF",
+                                      "\xE4\xB8\xAD", "\xD6\xD0", "\x80", "\xC3\xA9", "\xC3", "\xED\xA0\x80",
+                                      "\x81", "\x40", "\xF0\x9F\x98\x80"};
+    const char16_t unitPieces[] = {u'a', u'A', u'b', u'B', u' ', u'\r', u'\n', u'中', u'é', 0xFEFF, 0xD800,
+                                   0xDE00, 0xD83D, u'Ö', 0xFFFD, u'@', 0x81};
+    const int codePages[] = {1252, 936, 932, 1251};
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3000; ++round) {
+        DifferentialCase c;
+        const int pieces = static_cast<int>(random() % 24);
+        for (int i = 0; i < pieces; ++i) c.bytes += bytePieces[random() % std::size(bytePieces)];
+        const int units = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < units; ++i) c.searchText += unitPieces[random() % std::size(unitPieces)];
+        // Often search for a piece of the file itself, so that hits are common.
+        if (random() % 2 == 0 && !c.bytes.empty()) {
+            const std::size_t from = random() % c.bytes.size();
+            const std::size_t length = 1 + random() % 4;
+            c.searchText = testing::U16(c.bytes.substr(from, length));
+        }
+        c.useUtf8 = random() % 2;
+        c.ignoreCase = random() % 2;
+        c.codePage = codePages[random() % std::size(codePages)];
+        const auto outcome = DecideBothWays(c, path);
+        ASSERT_EQ(outcome.fast, outcome.literal) << Describe(c);
+    }
+}
+
+}  // namespace
+}  // namespace textsearch
