@@ -124,6 +124,7 @@ bool TextMatcher::ContainsUnits(const char16_t* units, std::size_t count) const 
 }
 
 bool TextMatcher::ContainsBytes(const unsigned char* bytes, std::size_t size) {
+    if (size < utf8Needle_.size()) return false;
     if (ignoreCase_) {
         folded_.resize(size);
         for (std::size_t i = 0; i < size; ++i) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a
-# release build, and the engine's and the command line's tests once more
-# under AddressSanitizer and UBSan.
+# release build, the engine's and the command line's tests once more under
+# AddressSanitizer and UBSan, and the fast matcher's fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +17,8 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTEXTSEARCH_SANITIZE=ON -DTEXTSEARCH_BUILD_UI=OFF
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTEXTSEARCH_FUZZ=ON -DTEXTSEARCH_SANITIZE=ON -DTEXTSEARCH_BUILD_UI=OFF -DTEXTSEARCH_FUZZ_SECONDS=60
+cmake --build build/fuzz -j "$jobs" --target fuzz_text_match
+ctest --test-dir build/fuzz --output-on-failure -R fuzz_text_match

@@ -1,0 +1,42 @@
+// libFuzzer target: the fast matcher and the literal path must agree on any
+// bytes, search text and settings.
+//   input: [flags] [units] unit*2... file bytes...
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "differential.h"
+
+namespace {
+
+const int kCodePages[] = {1252, 936, 932, 949, 950, 1251, 874, 1258};
+
+std::string ScratchPath() {
+    static const std::string path = "/tmp/textsearch-fuzz-" + std::to_string(getpid());
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    textsearch::testing::DifferentialCase c;
+    c.useUtf8 = data[0] & 1;
+    c.ignoreCase = data[0] & 2;
+    c.codePage = kCodePages[(data[0] >> 2) % std::size(kCodePages)];
+    const std::size_t units = data[1] % 8;
+    std::size_t at = 2;
+    for (std::size_t i = 0; i < units && at + 1 < size; ++i, at += 2) {
+        c.searchText += static_cast<char16_t>(data[at] | data[at + 1] << 8);
+    }
+    c.bytes.assign(reinterpret_cast<const char*>(data + at), size - at);
+    const auto outcome = textsearch::testing::DecideBothWays(c, ScratchPath());
+    if (outcome.fast != outcome.literal) {
+        std::fprintf(stderr, "fast=%d literal=%d\n", outcome.fast, outcome.literal);
+        std::abort();
+    }
+    return 0;
+}
