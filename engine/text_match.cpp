@@ -8,6 +8,7 @@
 #include "decoding.h"
 #include "errors.h"
 #include "file_reading.h"
+#include "host_path.h"
 #include "load_file_text.h"
 #include "runtime.h"
 #include "utf8.h"
@@ -28,19 +29,6 @@ bool SurrogatesPaired(std::u16string_view text) {
         ++i;
     }
     return true;
-}
-
-std::string Utf8Of(std::u16string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-            ++i;
-        }
-        AppendUtf8(cp, out);
-    }
-    return out;
 }
 
 // Well-formed UTF-8 throughout, with whole words of ASCII skipped at a time.
@@ -100,7 +88,8 @@ TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCas
                    !SurrogatesPaired(searchText_);
     if (literalOnly_) return;
     for (char16_t c : searchText_) asciiNeedle_ = asciiNeedle_ && c < 0x80;
-    utf8Needle_ = Utf8Of(searchText_);
+    // With every surrogate paired, the host form is the plain UTF-8.
+    utf8Needle_ = HostBytesFromText(searchText_);
     // Knuth-Morris-Pratt: linear however repetitive the text.
     unitKmp_.assign(searchText_.size() + 1, 0);
     std::size_t k = 0;
