@@ -163,7 +163,15 @@ bool TextMatcher::FileContains(const std::u16string& path) {
         const std::size_t delivered = file.Read(buffer_.data(), buffer_.size());
         // What a short read left out reads as zero bytes.
         std::memset(buffer_.data() + delivered, 0, buffer_.size() - delivered);
-        return BytesContain(buffer_.data(), buffer_.size());
+        const bool hit = BytesContain(buffer_.data(), buffer_.size());
+        // A rare big file does not keep its memory for the rest of the search.
+        constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+        if (buffer_.capacity() > kKeptBytes) {
+            buffer_ = {};
+            folded_ = {};
+            decoded_ = {};
+        }
+        return hit;
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     } catch (const std::length_error&) {
