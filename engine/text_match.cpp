@@ -31,39 +31,28 @@ bool SurrogatesPaired(std::u16string_view text) {
     return true;
 }
 
-// Well-formed UTF-8 throughout, with whole words of ASCII skipped at a time.
-bool IsWellFormedUtf8(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n) {
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t cp;
-        const std::size_t length = DecodeUtf8Sequence(p + i, n - i, cp);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
-bool IsAscii(const unsigned char* p, std::size_t n) {
+// Length of the run of ASCII bytes at the start of `p`, taken a word at a time.
+std::size_t AsciiRunLength(const unsigned char* p, std::size_t n) {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
-        if ((word & 0x8080808080808080ULL) != 0) return false;
+        if ((word & 0x8080808080808080ULL) != 0) break;
     }
-    for (; i < n; ++i) {
-        if (p[i] >= 0x80) return false;
+    while (i < n && p[i] < 0x80) ++i;
+    return i;
+}
+
+bool IsAscii(const unsigned char* p, std::size_t n) { return AsciiRunLength(p, n) == n; }
+
+bool IsWellFormedUtf8(const unsigned char* p, std::size_t n) {
+    std::size_t i = AsciiRunLength(p, n);
+    while (i < n) {
+        char32_t cp;
+        const std::size_t length = DecodeUtf8Sequence(p + i, n - i, cp);
+        if (length == 0) return false;
+        i += length;
+        i += AsciiRunLength(p + i, n - i);
     }
     return true;
 }
@@ -125,8 +114,8 @@ bool TextMatcher::ContainsBytes(const unsigned char* bytes, std::size_t size) {
     return memmem(bytes, size, utf8Needle_.data(), utf8Needle_.size()) != nullptr;
 }
 
-bool TextMatcher::DecodedContains(const unsigned char* bytes, std::size_t size, int decoding) {
-    DecodeBytes(static_cast<Decoding>(decoding), bytes, size, decoded_);
+bool TextMatcher::DecodedContains(const unsigned char* bytes, std::size_t size, Decoding decoding) {
+    DecodeBytes(decoding, bytes, size, decoded_);
     const std::size_t nul = decoded_.find(u'\0');
     return ContainsUnits(decoded_.data(), nul == std::u16string::npos ? decoded_.size() : nul);
 }
@@ -146,10 +135,10 @@ bool TextMatcher::BytesContain(const unsigned char* bytes, std::size_t size) {
             if (IsAscii(bytes, length) && AnsiCodePageKeepsAscii(AnsiCodePage())) {
                 return asciiNeedle_ && ContainsBytes(bytes, length);
             }
-            return DecodedContains(bytes, size, static_cast<int>(choice.decoding));
+            return DecodedContains(bytes, size, choice.decoding);
         }
         default:
-            return DecodedContains(bytes, size, static_cast<int>(choice.decoding));
+            return DecodedContains(bytes, size, choice.decoding);
     }
 }
 

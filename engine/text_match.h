@@ -7,6 +7,8 @@
 
 namespace textsearch {
 
+enum class Decoding;
+
 // The decision by the book: LoadFileText, LowerCase when `ignoreCase`, Pos.
 // `searchText` is already lower-cased when `ignoreCase` is set.
 bool LiteralFileContains(const std::u16string& path, const std::u16string& searchText, bool useUtf8,
@@ -32,7 +34,7 @@ public:
 private:
     bool ContainsUnits(const char16_t* units, std::size_t count) const;
     bool ContainsBytes(const unsigned char* bytes, std::size_t size);
-    bool DecodedContains(const unsigned char* bytes, std::size_t size, int decoding);
+    bool DecodedContains(const unsigned char* bytes, std::size_t size, Decoding decoding);
 
     std::u16string searchText_;
     bool useUtf8_;
