@@ -8,6 +8,7 @@
 #include "error_box.h"
 #include "errors.h"
 #include "kelFindFile.h"
+#include "search_run.h"
 
 namespace textsearch::ui {
 
@@ -23,6 +24,19 @@ const QString& StringAt(const QStringList& list, qsizetype index) {
     return list[index];
 }
 
+// The search's hits go to the lines of a results box.
+class TMemoLines : public TResultLines {
+public:
+    explicit TMemoLines(QPlainTextEdit* memo) : memo_(memo) {}
+    void Clear() override { memo_->clear(); }
+    void Append(const std::u16string& line) override {
+        memo_->appendPlainText(QString::fromStdU16String(line));
+    }
+
+private:
+    QPlainTextEdit* memo_;
+};
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -31,15 +45,8 @@ public:
 
 }  // namespace
 
-void TMemoLines::Clear() { memo_->clear(); }
-
-void TMemoLines::Append(const std::u16string& line) {
-    memo_->appendPlainText(QString::fromStdU16String(line));
-}
-
-TForm_main::TForm_main(QWidget* parent) : QWidget(parent), mmo1Lines_(nullptr) {
+TForm_main::TForm_main(QWidget* parent) : QWidget(parent) {
     setupUi(this);
-    mmo1Lines_ = TMemoLines(mmo1);
     // Labels size themselves to their captions in the font at hand.
     for (QLabel* label : {lbl1, lbl2, lbl3, lbl4, lbl5}) label->adjustSize();
     dp1->SetOnDragFile([this](QObject* sender, const QStringList& files) { dp1DragFile(sender, files); });
@@ -78,7 +85,8 @@ void TForm_main::btn1Click(QObject* /*Sender*/) {
     const std::u16string folder = edt1->text().toStdU16String();
     // The search holds the window until it ends; the cursor says so.
     const WaitCursor waiting;
-    ResultLines = &mmo1Lines_;
+    TMemoLines mmo1Lines(mmo1);
+    ResultLines = &mmo1Lines;
     FindFiles(folder, extensions, MatchFile);
     ResultLines = nullptr;
 }

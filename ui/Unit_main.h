@@ -5,24 +5,12 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "search_run.h"
 #include "ui_Unit_main.h"
 
 namespace textsearch::ui {
 
 // The maker's home page, opened by the link label.
 extern const QString kMakerHomePage;
-
-// The search's hits go to the lines of a results box.
-class TMemoLines : public TResultLines {
-public:
-    explicit TMemoLines(QPlainTextEdit* memo) : memo_(memo) {}
-    void Clear() override;
-    void Append(const std::u16string& line) override;
-
-private:
-    QPlainTextEdit* memo_;
-};
 
 class TForm_main : public QWidget, public Ui::TForm_main {
     Q_OBJECT
@@ -40,9 +28,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    TMemoLines mmo1Lines_;
 };
 
 // The one main window.
