@@ -4,9 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEXTSEARCH_BUILD_UI=ON >/dev/null
-cmake --build build/release -j "$(nproc)" --target textsearch textsearch-cli
+bash scripts/build-release.sh textsearch textsearch-cli
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display here, so the window cannot open. The same search from the command line:"
