@@ -1,9 +1,12 @@
 #include "text_match.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
+#include "chunk_reader.h"
 #include "code_page.h"
 #include "decoding.h"
 #include "errors.h"
@@ -34,10 +37,10 @@ bool SurrogatesPaired(std::u16string_view text) {
 // Length of the run of ASCII bytes at the start of `p`, taken a word at a time.
 std::size_t AsciiRunLength(const unsigned char* p, std::size_t n) {
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if ((word & 0x8080808080808080ULL) != 0) break;
+    for (; i + 16 <= n; i += 16) {
+        std::uint64_t words[2];
+        std::memcpy(words, p + i, 16);
+        if (((words[0] | words[1]) & 0x8080808080808080ULL) != 0) break;
     }
     while (i < n && p[i] < 0x80) ++i;
     return i;
@@ -45,22 +48,59 @@ std::size_t AsciiRunLength(const unsigned char* p, std::size_t n) {
 
 bool IsAscii(const unsigned char* p, std::size_t n) { return AsciiRunLength(p, n) == n; }
 
-bool IsWellFormedUtf8(const unsigned char* p, std::size_t n) {
-    std::size_t i = AsciiRunLength(p, n);
-    while (i < n) {
-        char32_t cp;
-        const std::size_t length = DecodeUtf8Sequence(p + i, n - i, cp);
-        if (length == 0) return false;
-        i += length;
-        i += AsciiRunLength(p + i, n - i);
-    }
-    return true;
-}
-
 std::size_t UntilNul(const unsigned char* p, std::size_t n) {
     const void* nul = std::memchr(p, 0, n);
     return nul == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - p);
 }
+
+std::size_t UntilNul(const std::u16string& text) {
+    const std::size_t nul = text.find(u'\0');
+    return nul == std::u16string::npos ? text.size() : nul;
+}
+
+// Where code-page text may be cut into pieces that decode alone exactly as
+// they do within the whole: after a byte below 0x40, which no supported code
+// page uses as a lead or trail byte. 0 when there is no such place.
+std::size_t LastSafeCut(const unsigned char* p, std::size_t n) {
+    for (std::size_t i = n; i > 0; --i) {
+        if (p[i - 1] < 0x40) return i;
+    }
+    return 0;
+}
+
+// One file's search across its pieces: the pieces are fed in order and a hit
+// may span them.
+class PieceSearch {
+public:
+    PieceSearch(const KmpMatcher& stream, const ByteSearcher& bytes, bool bytesCanHit)
+        : stream_(stream), bytes_(bytes), bytesCanHit_(bytesCanHit) {}
+
+    bool FeedUnits(const char16_t* units, std::size_t count) { return stream_.Advance(state_, units, count); }
+
+    // Bytes that read as themselves: searched in place, with the resumable
+    // matcher only at the two ends, where a hit may cross into a
+    // neighbouring piece.
+    bool FeedBytes(const unsigned char* bytes, std::size_t count) {
+        const std::size_t reach = stream_.NeedleSize() - 1;
+        const std::size_t head = std::min(count, reach);
+        const bool carried = state_ > 0;
+        if (carried && stream_.Advance(state_, bytes, head)) return true;
+        if (bytesCanHit_ && bytes_.Occurs(bytes, count)) return true;
+        if (!carried || count > head) {
+            // With no hit, the state depends only on the last `reach` units.
+            const std::size_t tail = std::min(count, reach);
+            state_ = 0;
+            stream_.Advance(state_, bytes + count - tail, tail);
+        }
+        return false;
+    }
+
+private:
+    const KmpMatcher& stream_;
+    const ByteSearcher& bytes_;
+    bool bytesCanHit_;
+    std::size_t state_ = 0;
+};
 
 }  // namespace
 
@@ -71,74 +111,88 @@ bool LiteralFileContains(const std::u16string& path, const std::u16string& searc
     return Pos(searchText, text) > 0;
 }
 
-TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase)
-    : searchText_(std::move(searchText)), useUtf8_(useUtf8), ignoreCase_(ignoreCase) {
+TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, std::size_t chunkBytes)
+    : searchText_(std::move(searchText)), useUtf8_(useUtf8), ignoreCase_(ignoreCase), chunkBytes_(chunkBytes) {
     literalOnly_ = searchText_.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos ||
                    !SurrogatesPaired(searchText_);
     if (literalOnly_) return;
     for (char16_t c : searchText_) asciiNeedle_ = asciiNeedle_ && c < 0x80;
     // With every surrogate paired, the host form is the plain UTF-8.
-    utf8Needle_ = HostBytesFromText(searchText_);
-    // Knuth-Morris-Pratt: linear however repetitive the text.
-    unitKmp_.assign(searchText_.size() + 1, 0);
-    std::size_t k = 0;
-    for (std::size_t i = 1; i < searchText_.size(); ++i) {
-        while (k > 0 && searchText_[i] != searchText_[k]) k = unitKmp_[k];
-        if (searchText_[i] == searchText_[k]) ++k;
-        unitKmp_[i + 1] = k;
-    }
+    utf8Needle_ = ByteSearcher(HostBytesFromText(searchText_), ignoreCase_);
+    unitNeedle_ = KmpMatcher(searchText_, ignoreCase_);
 }
 
-bool TextMatcher::ContainsUnits(const char16_t* units, std::size_t count) const {
-    const std::size_t m = searchText_.size();
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        char16_t c = units[i];
-        if (ignoreCase_ && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        while (k > 0 && c != searchText_[k]) k = unitKmp_[k];
-        if (c == searchText_[k] && ++k == m) return true;
-    }
-    return false;
-}
-
-bool TextMatcher::ContainsBytes(const unsigned char* bytes, std::size_t size) {
-    if (size < utf8Needle_.size()) return false;
-    if (ignoreCase_) {
-        folded_.resize(size);
-        for (std::size_t i = 0; i < size; ++i) {
-            const unsigned char b = bytes[i];
-            folded_[i] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
-        }
-        bytes = folded_.data();
-    }
-    return memmem(bytes, size, utf8Needle_.data(), utf8Needle_.size()) != nullptr;
-}
-
-bool TextMatcher::DecodedContains(const unsigned char* bytes, std::size_t size, Decoding decoding) {
-    DecodeBytes(decoding, bytes, size, decoded_);
-    const std::size_t nul = decoded_.find(u'\0');
-    return ContainsUnits(decoded_.data(), nul == std::u16string::npos ? decoded_.size() : nul);
-}
-
-bool TextMatcher::BytesContain(const unsigned char* bytes, std::size_t size) {
-    const DecodingChoice choice = ChooseDecoding(bytes, size, useUtf8_);
-    bytes += choice.markLength;
-    size -= choice.markLength;
-    switch (choice.decoding) {
-        case Decoding::StrictUtf8:
-            // Ill-formed anywhere, even after a NUL, means no text at all;
-            // well-formed UTF-8 is found byte for byte.
-            if (!IsWellFormedUtf8(bytes, size)) return false;
-            return ContainsBytes(bytes, UntilNul(bytes, size));
-        case Decoding::AnsiCodePage: {
-            const std::size_t length = UntilNul(bytes, size);
-            if (IsAscii(bytes, length) && AnsiCodePageKeepsAscii(AnsiCodePage())) {
-                return asciiNeedle_ && ContainsBytes(bytes, length);
+bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from) {
+    PieceSearch search(utf8Needle_.Kmp(), utf8Needle_, true);
+    bool hit = false;
+    for (;;) {
+        const unsigned char* data = reader.Data();
+        const bool last = reader.AtEnd();
+        // Validate up to the last whole sequence; one cut by the piece's end
+        // waits for the next piece.
+        std::size_t valid = from + AsciiRunLength(data + from, filled - from);
+        while (valid < filled) {
+            char32_t cp;
+            const std::size_t length = DecodeUtf8Sequence(data + valid, filled - valid, cp);
+            if (length == 0) {
+                if (!last && filled - valid < 4) break;
+                return false;  // ill-formed anywhere, even after a NUL: no text at all
             }
-            return DecodedContains(bytes, size, choice.decoding);
+            valid += length;
+            valid += AsciiRunLength(data + valid, filled - valid);
         }
-        default:
-            return DecodedContains(bytes, size, choice.decoding);
+        if (!hit) {
+            const std::size_t text = UntilNul(data + from, valid - from);
+            hit = search.FeedBytes(data + from, text);
+            // After a NUL nothing is searched, and a miss stays a miss.
+            if (!hit && text < valid - from) return false;
+        }
+        if (last) return hit;
+        filled = reader.Fill(filled - valid);
+        from = 0;
+    }
+}
+
+bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
+    const int codePage = AnsiCodePage();
+    const bool keepsAscii = AnsiCodePageKeepsAscii(codePage);
+    PieceSearch search(unitNeedle_, utf8Needle_, asciiNeedle_);
+    for (;;) {
+        const unsigned char* data = reader.Data();
+        const bool last = reader.AtEnd();
+        const std::size_t cut = last ? filled : LastSafeCut(data, filled);
+        if (cut > 0) {
+            const std::size_t text = UntilNul(data, cut);
+            // ASCII reads as itself when the page keeps it, and whatever
+            // follows cannot change how it reads.
+            if (keepsAscii && IsAscii(data, text)) {
+                if (search.FeedBytes(data, text)) return true;
+                if (text < cut) return false;
+            } else {
+                DecodeBytes(Decoding::AnsiCodePage, data, cut, decoded_);
+                const std::size_t units = UntilNul(decoded_);
+                if (search.FeedUnits(decoded_.data(), units)) return true;
+                if (units < decoded_.size()) return false;
+            }
+        }
+        if (last) return false;
+        filled = reader.Fill(filled - cut);
+    }
+}
+
+bool TextMatcher::ScanUtf16(ChunkReader& reader, std::size_t filled, const DecodingChoice& choice) {
+    PieceSearch search(unitNeedle_, utf8Needle_, false);
+    std::size_t from = choice.markLength;
+    for (;;) {
+        const bool last = reader.AtEnd();
+        // Whole pairs only; a last odd byte of the file is ignored.
+        const std::size_t pairs = (filled - from) / 2;
+        DecodeBytes(choice.decoding, reader.Data() + from, pairs * 2, decoded_);
+        const std::size_t units = UntilNul(decoded_);
+        if (search.FeedUnits(decoded_.data(), units)) return true;
+        if (units < decoded_.size() || last) return false;
+        filled = reader.Fill(filled - from - pairs * 2);
+        from = 0;
     }
 }
 
@@ -148,16 +202,26 @@ bool TextMatcher::FileContains(const std::u16string& path) {
         ReadOnlyFile file(path);
         // No text holds the empty search text; the file is still opened.
         if (searchText_.empty() || file.Size() == 0) return false;
-        buffer_.resize(file.Size());
-        const std::size_t delivered = file.Read(buffer_.data(), buffer_.size());
-        // What a short read left out reads as zero bytes.
-        std::memset(buffer_.data() + delivered, 0, buffer_.size() - delivered);
-        const bool hit = BytesContain(buffer_.data(), buffer_.size());
-        // A rare big file does not keep its memory for the rest of the search.
+        ChunkReader reader(file, buffer_, chunkBytes_);
+        const std::size_t filled = reader.Fill(0);
+        const DecodingChoice choice = ChooseDecoding(reader.Data(), filled, useUtf8_);
+        bool hit;
+        switch (choice.decoding) {
+            case Decoding::StrictUtf8:
+                hit = ScanStrictUtf8(reader, filled, choice.markLength);
+                break;
+            case Decoding::AnsiCodePage:
+                hit = ScanAnsiCodePage(reader, filled);
+                break;
+            default:
+                hit = ScanUtf16(reader, filled, choice);
+                break;
+        }
+        // A file that had no place to cut its code-page text had to be held
+        // whole; its memory is not kept for the rest of the search.
         constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
-        if (buffer_.capacity() > kKeptBytes) {
+        if (buffer_.size() > kKeptBytes) {
             buffer_ = {};
-            folded_ = {};
             decoded_ = {};
         }
         return hit;

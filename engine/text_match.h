@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "byte_search.h"
+#include "kmp.h"
+
 namespace textsearch {
 
-enum class Decoding;
+class ChunkReader;
+struct DecodingChoice;
 
 // The decision by the book: LoadFileText, LowerCase when `ignoreCase`, Pos.
 // `searchText` is already lower-cased when `ignoreCase` is set.
@@ -15,12 +19,16 @@ bool LiteralFileContains(const std::u16string& path, const std::u16string& searc
                          bool ignoreCase);
 
 // The same decision for every file, made without building the line list or
-// the joined text: the file is read once into a buffer kept from file to
-// file, and searched in place where its decoding allows. Fails exactly where
-// LoadFileText fails. Build one per search.
+// the joined text: the file is read once, a piece at a time, into a buffer
+// kept from file to file, and searched in place where its decoding allows.
+// Reading stops as soon as nothing further can change the answer. Fails
+// exactly where LoadFileText fails. Build one per search.
 class TextMatcher {
 public:
-    TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase);
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
+    // `chunkBytes` is the size of the pieces a file is read in.
+    TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, std::size_t chunkBytes = kChunkBytes);
 
     bool IsFor(const std::u16string& searchText, bool useUtf8, bool ignoreCase) const {
         return searchText == searchText_ && useUtf8 == useUtf8_ && ignoreCase == ignoreCase_;
@@ -28,25 +36,22 @@ public:
 
     bool FileContains(const std::u16string& path);
 
-    // The same decision for bytes already read (the file's whole content).
-    bool BytesContain(const unsigned char* bytes, std::size_t size);
-
 private:
-    bool ContainsUnits(const char16_t* units, std::size_t count) const;
-    bool ContainsBytes(const unsigned char* bytes, std::size_t size);
-    bool DecodedContains(const unsigned char* bytes, std::size_t size, Decoding decoding);
+    bool ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from);
+    bool ScanAnsiCodePage(ChunkReader& reader, std::size_t filled);
+    bool ScanUtf16(ChunkReader& reader, std::size_t filled, const DecodingChoice& choice);
 
     std::u16string searchText_;
     bool useUtf8_;
     bool ignoreCase_;
+    std::size_t chunkBytes_;
     // The literal path serves search texts that a line end, a NUL or a lone
     // surrogate makes special; they are rare.
     bool literalOnly_ = false;
     bool asciiNeedle_ = true;
-    std::string utf8Needle_;            // the search text in UTF-8
-    std::vector<std::size_t> unitKmp_;  // failure table over searchText_
+    ByteSearcher utf8Needle_;  // the search text in UTF-8, for byte text
+    KmpMatcher unitNeedle_;    // the search text, for decoded text
     std::vector<unsigned char> buffer_;
-    std::vector<unsigned char> folded_;
     std::u16string decoded_;
 };
 

@@ -17,7 +17,8 @@ DifferentialOutcome DecideBothWays(const DifferentialCase& c, const std::string&
     SetAnsiCodePage(c.codePage);
     const std::u16string text = c.ignoreCase ? LowerCase(c.searchText) : c.searchText;
     const std::u16string file = U16(path);
-    TextMatcher matcher(text, c.useUtf8, c.ignoreCase);
+    TextMatcher matcher(text, c.useUtf8, c.ignoreCase,
+                        c.chunkBytes == 0 ? TextMatcher::kChunkBytes : c.chunkBytes);
     return {LiteralFileContains(file, text, c.useUtf8, c.ignoreCase), matcher.FileContains(file)};
 }
 

@@ -2,6 +2,7 @@
 // the fast matcher and by the literal path, on the same file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace textsearch::testing {
@@ -12,6 +13,7 @@ struct DifferentialCase {
     bool useUtf8;
     bool ignoreCase;
     int codePage;
+    std::size_t chunkBytes = 0;  // pieces the fast matcher reads; 0 for its own
 };
 
 struct DifferentialOutcome {

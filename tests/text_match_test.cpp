@@ -19,7 +19,7 @@ std::string Describe(const DifferentialCase& c) {
     std::string needle;
     for (char16_t u : c.searchText) needle += std::to_string(u) + " ";
     return ::testing::PrintToString(c.bytes) + " needle [" + needle + "] utf8=" + std::to_string(c.useUtf8) +
-           " ignoreCase=" + std::to_string(c.ignoreCase) + " cp=" + std::to_string(c.codePage);
+           " ignoreCase=" + std::to_string(c.ignoreCase) + " cp=" + std::to_string(c.codePage) + " chunk=" + std::to_string(c.chunkBytes);
 }
 
 TEST(TextMatcher, AgreesWithTheLiteralPathOnChosenCases) {
@@ -52,6 +52,19 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnChosenCases) {
         {"abc", u"", false, false, 1252},
         {"", u"a", false, false, 1252},
         {"\x5C\x7E", u"\\~", false, false, 932},
+        // Read in small pieces: hits, sequences, pairs and marks cut apart.
+        {"xxxxneedlexxxx", u"needle", false, false, 1252, 5},
+        {"xxxxNEEDLExxxx", u"needle", false, true, 1252, 4},
+        {"\xE4\xB8\xAD\xE6\x96\x87", u"中文", true, false, 1252, 4},
+        {"needle needle \xC3", u"needle", true, false, 1252, 4},
+        {"\xEF\xBB\xBF" "ab\xC3\xA9", u"bé", false, false, 1252, 4},
+        {"abcd\xD6\xD0\xCE\xC4", u"中文", false, false, 936, 4},
+        {"a \xD6\xD0 \xCE\xC4 \xD6\xD0\xCE\xC4", u"中文", false, false, 936, 5},
+        {"\x81 \x81 b \x81\x40", u"b", false, false, 936, 4},
+        {"aaaa\xD6\xD0 bbbb\0needle"s, u"needle", false, false, 936, 6},
+        {"aaaab\xE9 ne", u"b\u00E9 ne", false, false, 1252, 4},
+        {"\xFF\xFEn\0e\0e\0d\0"s, u"need", false, false, 1252, 5},
+        {"\xFE\xFF\0a\0b\0c\0N\0E"s, u"cne", false, true, 1252, 7},
     };
     for (const DifferentialCase& c : cases) {
         const auto outcome = DecideBothWays(c, path);
@@ -68,6 +81,8 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnRandomCases) {
     const char16_t unitPieces[] = {u'a', u'A', u'b', u'B', u' ', u'\r', u'\n', u'中', u'é', 0xFEFF, 0xD800,
                                    0xDE00, 0xD83D, u'Ö', 0xFFFD, u'@', 0x81};
     const int codePages[] = {1252, 936, 932, 1251};
+    // Pieces small enough to cut marks, sequences, pairs and hits.
+    const std::size_t chunkSizes[] = {0, 4, 5, 6, 7, 9, 16};
     std::mt19937 random(12345);
     for (int round = 0; round < 3000; ++round) {
         DifferentialCase c;
@@ -84,6 +99,7 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnRandomCases) {
         c.useUtf8 = random() % 2;
         c.ignoreCase = random() % 2;
         c.codePage = codePages[random() % std::size(codePages)];
+        c.chunkBytes = chunkSizes[random() % std::size(chunkSizes)];
         const auto outcome = DecideBothWays(c, path);
         ASSERT_EQ(outcome.fast, outcome.literal) << Describe(c);
     }

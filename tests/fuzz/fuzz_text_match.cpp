@@ -1,6 +1,6 @@
 // libFuzzer target: the fast matcher and the literal path must agree on any
 // bytes, search text and settings.
-//   input: [flags] [units] unit*2... file bytes...
+//   input: [flags] [units|chunk] unit*2... file bytes...
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.ignoreCase = data[0] & 2;
     c.codePage = kCodePages[(data[0] >> 2) % std::size(kCodePages)];
     const std::size_t units = data[1] % 8;
+    // Small pieces put the file's cuts everywhere; 0 reads it whole.
+    const std::size_t chunks[] = {0, 4, 5, 7, 16, 64, 0, 0};
+    c.chunkBytes = chunks[data[1] / 8 % 8];
     std::size_t at = 2;
     for (std::size_t i = 0; i < units && at + 1 < size; ++i, at += 2) {
         c.searchText += static_cast<char16_t>(data[at] | data[at + 1] << 8);
