@@ -26,10 +26,6 @@ DecodingChoice ChooseDecoding(const unsigned char* bytes, std::size_t size, bool
 void DecodeBytes(Decoding decoding, const unsigned char* bytes, std::size_t size,
                  std::u16string& out);
 
-// True when every byte below 0x80 reads as itself in `codePage`, so that
-// ASCII text needs no decoding.
-bool AnsiCodePageKeepsAscii(int codePage);
-
 // The host's two conversions beneath DecodeBytes.
 void DecodeStrictUtf8(const unsigned char* bytes, std::size_t size, std::u16string& out);
 void DecodeAnsiCodePage(int codePage, const unsigned char* bytes, std::size_t size,

@@ -42,21 +42,6 @@ private:
 
 }  // namespace
 
-bool AnsiCodePageKeepsAscii(int codePage) {
-    static thread_local int checkedCodePage = 0;
-    static thread_local bool keeps = false;
-    if (codePage != checkedCodePage) {
-        unsigned char ascii[128];
-        for (int i = 0; i < 128; ++i) ascii[i] = static_cast<unsigned char>(i);
-        std::u16string decoded;
-        DecodeAnsiCodePage(codePage, ascii, sizeof ascii, decoded);
-        keeps = decoded.size() == 128;
-        for (std::size_t i = 0; keeps && i < 128; ++i) keeps = decoded[i] == i;
-        checkedCodePage = codePage;
-    }
-    return keeps;
-}
-
 void DecodeStrictUtf8(const unsigned char* bytes, std::size_t size, std::u16string& out) {
     out.clear();
     out.reserve(size);

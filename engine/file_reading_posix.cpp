@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "file_reading.h"
 #include "host_path.h"
+#include "open_folders_posix.h"
 
 namespace textsearch {
 
@@ -31,9 +32,16 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path) {
-    const std::string hostPath = HostBytesFromText(path);
     // Non-blocking, so that a named pipe with no writer cannot hold the search.
-    handle_ = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // An entry of the folder being listed opens without a walk of its path.
+    std::u16string_view name;
+    const int folder = FolderHandleFor(path, name);
+    if (folder >= 0) {
+        handle_ = openat(folder, HostBytesFromText(name).c_str(), kFlags);
+    } else {
+        handle_ = open(HostBytesFromText(path).c_str(), kFlags);
+    }
     if (handle_ < 0) FailToOpen(path, std::strerror(errno));
     struct stat st;
     if (fstat(handle_, &st) != 0) {

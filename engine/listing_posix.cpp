@@ -8,6 +8,7 @@
 
 #include "host_path.h"
 #include "listing.h"
+#include "open_folders_posix.h"
 
 namespace textsearch {
 
@@ -77,6 +78,7 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
                                 static_cast<std::uint64_t>(st.st_ino)};
     rec.ExcludeAttr = ~attr & (faHidden | faSysFile | faDirectory);
     rec.FindHandle = dir;
+    NoteOpenFolder(folder, dirfd(dir));
     const int code = FindNext(rec);
     if (code != 0) FindClose(rec);
     return code;
@@ -84,6 +86,7 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
 
 void FindClose(TSearchRec& rec) {
     if (rec.FindHandle != nullptr) {
+        ForgetOpenFolder(dirfd(static_cast<DIR*>(rec.FindHandle)));
         closedir(static_cast<DIR*>(rec.FindHandle));
         rec.FindHandle = nullptr;
     }

@@ -6,8 +6,13 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "chunk_reader.h"
 #include "code_page.h"
+#include "code_page_traits.h"
 #include "decoding.h"
 #include "errors.h"
 #include "file_reading.h"
@@ -34,13 +39,21 @@ bool SurrogatesPaired(std::u16string_view text) {
     return true;
 }
 
-// Length of the run of ASCII bytes at the start of `p`, taken a word at a time.
+// Length of the run of ASCII bytes at the start of `p`, taken 64 at a time.
 std::size_t AsciiRunLength(const unsigned char* p, std::size_t n) {
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        std::uint64_t words[2];
-        std::memcpy(words, p + i, 16);
-        if (((words[0] | words[1]) & 0x8080808080808080ULL) != 0) break;
+#if defined(__SSE2__)
+    for (; i + 64 <= n; i += 64) {
+        const auto* at = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+        if (_mm_movemask_epi8(any) != 0) break;
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
     }
     while (i < n && p[i] < 0x80) ++i;
     return i;
@@ -116,7 +129,10 @@ TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCas
     literalOnly_ = searchText_.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos ||
                    !SurrogatesPaired(searchText_);
     if (literalOnly_) return;
-    for (char16_t c : searchText_) asciiNeedle_ = asciiNeedle_ && c < 0x80;
+    for (char16_t c : searchText_) {
+        asciiNeedle_ = asciiNeedle_ && c < 0x80;
+        printableNeedle_ = printableNeedle_ && c >= 0x20 && c <= 0x7E;
+    }
     // With every surrogate paired, the host form is the plain UTF-8.
     utf8Needle_ = ByteSearcher(HostBytesFromText(searchText_), ignoreCase_);
     unitNeedle_ = KmpMatcher(searchText_, ignoreCase_);
@@ -155,24 +171,31 @@ bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::s
 
 bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
     const int codePage = AnsiCodePage();
-    const bool keepsAscii = AnsiCodePageKeepsAscii(codePage);
+    const CodePageTraits& traits = TraitsOfCodePage(codePage);
+    // Where printable ASCII is found in the bytes exactly, no piece is decoded.
+    const bool bytesDecide = printableNeedle_ && traits.singleByte;
+    // Elsewhere bytes that lack the search text still prove a miss.
+    const bool bytesCanRuleOut = printableNeedle_ && traits.printableAsciiFromOwnByte;
     PieceSearch search(unitNeedle_, utf8Needle_, asciiNeedle_);
     for (;;) {
         const unsigned char* data = reader.Data();
         const bool last = reader.AtEnd();
-        const std::size_t cut = last ? filled : LastSafeCut(data, filled);
+        const std::size_t cut = last || bytesDecide ? filled : LastSafeCut(data, filled);
         if (cut > 0) {
             const std::size_t text = UntilNul(data, cut);
             // ASCII reads as itself when the page keeps it, and whatever
             // follows cannot change how it reads.
-            if (keepsAscii && IsAscii(data, text)) {
+            if (bytesDecide || (traits.keepsAscii && IsAscii(data, text))) {
                 if (search.FeedBytes(data, text)) return true;
                 if (text < cut) return false;
             } else {
-                DecodeBytes(Decoding::AnsiCodePage, data, cut, decoded_);
+                // A file read in one piece is proven a miss by its bytes alone.
+                if (bytesCanRuleOut && reader.AtStart() && last && !utf8Needle_.Occurs(data, text)) return false;
+                // Up to and with the first NUL: nothing after it is searched.
+                DecodeBytes(Decoding::AnsiCodePage, data, std::min(cut, text + 1), decoded_);
                 const std::size_t units = UntilNul(decoded_);
                 if (search.FeedUnits(decoded_.data(), units)) return true;
-                if (units < decoded_.size()) return false;
+                if (units < decoded_.size() || text < cut) return false;
             }
         }
         if (last) return false;

@@ -49,6 +49,7 @@ private:
     // surrogate makes special; they are rare.
     bool literalOnly_ = false;
     bool asciiNeedle_ = true;
+    bool printableNeedle_ = true;  // 0x20-0x7E only
     ByteSearcher utf8Needle_;  // the search text in UTF-8, for byte text
     KmpMatcher unitNeedle_;    // the search text, for decoded text
     std::vector<unsigned char> buffer_;
