@@ -2,6 +2,11 @@
 // page by decoding every one- and two-byte sequence.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace textsearch {
 
 struct CodePageTraits {
@@ -15,8 +20,19 @@ struct CodePageTraits {
     // character whatever surrounds it, so printable ASCII is found in the
     // bytes exactly.
     bool singleByte = false;
+    // For each UTF-16 unit, the one byte sequence that reads as it, packed
+    // as (length << 16 | bytes); kNoSource or kManySources otherwise.
+    std::vector<std::uint32_t> sourceOfUnit;
+    static constexpr std::uint32_t kNoSource = 0;
+    static constexpr std::uint32_t kManySources = 0xFFFFFFFF;
 };
 
 const CodePageTraits& TraitsOfCodePage(int codePage);
+
+// The bytes of `text` in the code page when every one of its characters
+// comes from one byte sequence only, so that any decoded text holding `text`
+// has these bytes side by side. False when some character has no such
+// single source.
+bool EncodeFromUniqueSources(const CodePageTraits& traits, std::u16string_view text, std::string& bytes);
 
 }  // namespace textsearch

@@ -174,8 +174,13 @@ bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
     const CodePageTraits& traits = TraitsOfCodePage(codePage);
     // Where printable ASCII is found in the bytes exactly, no piece is decoded.
     const bool bytesDecide = printableNeedle_ && traits.singleByte;
-    // Elsewhere bytes that lack the search text still prove a miss.
-    const bool bytesCanRuleOut = printableNeedle_ && traits.printableAsciiFromOwnByte;
+    // Elsewhere bytes that lack the search text's only encoding prove a miss.
+    if (encodedFor_ != codePage) {
+        std::string encoded;
+        encodedUsable_ = EncodeFromUniqueSources(traits, searchText_, encoded);
+        encodedNeedle_ = ByteSearcher(std::move(encoded), ignoreCase_);
+        encodedFor_ = codePage;
+    }
     PieceSearch search(unitNeedle_, utf8Needle_, asciiNeedle_);
     for (;;) {
         const unsigned char* data = reader.Data();
@@ -190,7 +195,7 @@ bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
                 if (text < cut) return false;
             } else {
                 // A file read in one piece is proven a miss by its bytes alone.
-                if (bytesCanRuleOut && reader.AtStart() && last && !utf8Needle_.Occurs(data, text)) return false;
+                if (encodedUsable_ && reader.AtStart() && last && !encodedNeedle_.Occurs(data, text)) return false;
                 // Up to and with the first NUL: nothing after it is searched.
                 DecodeBytes(Decoding::AnsiCodePage, data, std::min(cut, text + 1), decoded_);
                 const std::size_t units = UntilNul(decoded_);

@@ -52,6 +52,10 @@ private:
     bool printableNeedle_ = true;  // 0x20-0x7E only
     ByteSearcher utf8Needle_;  // the search text in UTF-8, for byte text
     KmpMatcher unitNeedle_;    // the search text, for decoded text
+    // The search text in the code page, when each character has one source.
+    int encodedFor_ = 0;
+    bool encodedUsable_ = false;
+    ByteSearcher encodedNeedle_;
     std::vector<unsigned char> buffer_;
     std::u16string decoded_;
 };

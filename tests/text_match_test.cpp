@@ -52,6 +52,11 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnChosenCases) {
         {"abc", u"", false, false, 1252},
         {"", u"a", false, false, 1252},
         {"\x5C\x7E", u"\\~", false, false, 932},
+        // Characters with two encodings: either must be found.
+        {"\x87\x54", u"\u2160", false, false, 932},
+        {"\xFA\x4A", u"\u2160", false, false, 932},
+        {"\xA2\xCC", u"\u5341", false, false, 950},
+        {"\xA4\x51", u"\u5341", false, false, 950},
         // Read in small pieces: hits, sequences, pairs and marks cut apart.
         {"xxxxneedlexxxx", u"needle", false, false, 1252, 5},
         {"xxxxNEEDLExxxx", u"needle", false, true, 1252, 4},
@@ -77,10 +82,12 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnRandomCases) {
     const std::string path = folder / "f";
     const std::string bytePieces[] = {"a", "A", "b", "B", " ", "\r", "\n", "\0"s, "\xFF", "\xFE", "\xEF\xBB\xBF",
                                       "\xE4\xB8\xAD", "\xD6\xD0", "\x80", "\xC3\xA9", "\xC3", "\xED\xA0\x80",
-                                      "\x81", "\x40", "\xF0\x9F\x98\x80"};
+                                      "\x81", "\x40", "\xF0\x9F\x98\x80",
+                                      // one character, two encodings: 932's and 950's duplicates
+                                      "\x87\x54", "\xFA\x4A", "\xA2\xCC", "\xA4\x51"};
     const char16_t unitPieces[] = {u'a', u'A', u'b', u'B', u' ', u'\r', u'\n', u'中', u'é', 0xFEFF, 0xD800,
-                                   0xDE00, 0xD83D, u'Ö', 0xFFFD, u'@', 0x81};
-    const int codePages[] = {1252, 936, 932, 1251};
+                                   0xDE00, 0xD83D, u'Ö', 0xFFFD, u'@', 0x81, 0x2160, 0x5341};
+    const int codePages[] = {1252, 936, 932, 950, 1251};
     // Pieces small enough to cut marks, sequences, pairs and hits.
     const std::size_t chunkSizes[] = {0, 4, 5, 6, 7, 9, 16};
     std::mt19937 random(12345);
