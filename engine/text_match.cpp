@@ -6,10 +6,6 @@
 #include <new>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "chunk_reader.h"
 #include "code_page.h"
 #include "code_page_traits.h"
@@ -37,26 +33,6 @@ bool SurrogatesPaired(std::u16string_view text) {
         ++i;
     }
     return true;
-}
-
-// Length of the run of ASCII bytes at the start of `p`, taken 64 at a time.
-std::size_t AsciiRunLength(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 64 <= n; i += 64) {
-        const auto* at = reinterpret_cast<const __m128i*>(p + i);
-        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
-                                         _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
-        if (_mm_movemask_epi8(any) != 0) break;
-    }
-#endif
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if ((word & 0x8080808080808080ULL) != 0) break;
-    }
-    while (i < n && p[i] < 0x80) ++i;
-    return i;
 }
 
 bool IsAscii(const unsigned char* p, std::size_t n) { return AsciiRunLength(p, n) == n; }
@@ -145,18 +121,10 @@ bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::s
         const unsigned char* data = reader.Data();
         const bool last = reader.AtEnd();
         // Validate up to the last whole sequence; one cut by the piece's end
-        // waits for the next piece.
-        std::size_t valid = from + AsciiRunLength(data + from, filled - from);
-        while (valid < filled) {
-            char32_t cp;
-            const std::size_t length = DecodeUtf8Sequence(data + valid, filled - valid, cp);
-            if (length == 0) {
-                if (!last && filled - valid < 4) break;
-                return false;  // ill-formed anywhere, even after a NUL: no text at all
-            }
-            valid += length;
-            valid += AsciiRunLength(data + valid, filled - valid);
-        }
+        // waits for the next piece. Ill-formed anywhere, even after a NUL,
+        // means no text at all.
+        const std::size_t valid = from + WellFormedUtf8Length(data + from, filled - from);
+        if (valid < filled && (last || filled - valid >= 4)) return false;
         if (!hit) {
             const std::size_t text = UntilNul(data + from, valid - from);
             hit = search.FeedBytes(data + from, text);

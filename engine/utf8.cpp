@@ -1,6 +1,61 @@
 #include "utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace textsearch {
+
+// Taken 64 bytes at a time where the processor allows.
+std::size_t AsciiRunLength(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 64 <= n; i += 64) {
+        const auto* at = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+        if (_mm_movemask_epi8(any) != 0) break;
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+    }
+    while (i < n && p[i] < 0x80) ++i;
+    return i;
+}
+
+std::size_t WellFormedUtf8Length(const unsigned char* p, std::size_t n) {
+    std::size_t i = AsciiRunLength(p, n);
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            // Text in other scripts has single ASCII bytes between letters.
+            if (i + 1 < n && p[i + 1] >= 0x80) {
+                ++i;
+                continue;
+            }
+            i += AsciiRunLength(p + i, n - i);
+            continue;
+        }
+        // The three-byte leads whose second byte is any continuation byte:
+        // most of CJK and the rest of the basic plane.
+        if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && i + 2 < n &&
+            (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+            i += 3;
+            continue;
+        }
+        char32_t cp;
+        const std::size_t length = DecodeUtf8Sequence(p + i, n - i, cp);
+        if (length == 0) return i;
+        i += length;
+    }
+    return n;
+}
 
 std::size_t DecodeUtf8Sequence(const unsigned char* p, std::size_t n, char32_t& cp) {
     if (n == 0) return 0;
