@@ -1,6 +1,7 @@
 #include "byte_search.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -112,12 +113,32 @@ bool ByteSearcher::Occurs(const unsigned char* bytes, std::size_t size) const {
     const __m128i want2 = _mm_set1_epi8(static_cast<char>(b2));
     const __m128i force1 = _mm_set1_epi8(static_cast<char>(or1));
     const __m128i force2 = _mm_set1_epi8(static_cast<char>(or2));
+    auto candidates = [&](std::size_t at) {
+        const __m128i at1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + rare1_));
+        const __m128i at2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + rare2_));
+        return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at1, force1), want1),
+                             _mm_cmpeq_epi8(_mm_or_si128(at2, force2), want2));
+    };
+    // Sixty-four positions a round, with one test when none is a candidate.
+    for (; start + 64 <= last + 1; start += 64) {
+        const __m128i c0 = candidates(start);
+        const __m128i c1 = candidates(start + 16);
+        const __m128i c2 = candidates(start + 32);
+        const __m128i c3 = candidates(start + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) == 0) continue;
+        std::uint64_t mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c0))) |
+                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c1))) << 16 |
+                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c2))) << 32 |
+                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c3))) << 48;
+        while (mask != 0) {
+            const std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctzll(mask));
+            if (MatchesAt(bytes + candidate)) return true;
+            if (++checks > start / 8 + kCheckAllowance) return OccursFrom(bytes, size, candidate + 1);
+            mask &= mask - 1;
+        }
+    }
     for (; start + 16 <= last + 1; start += 16) {
-        const __m128i at1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + rare1_));
-        const __m128i at2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + rare2_));
-        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at1, force1), want1),
-                                          _mm_cmpeq_epi8(_mm_or_si128(at2, force2), want2));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(candidates(start)));
         while (mask != 0) {
             const std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctz(mask));
             if (MatchesAt(bytes + candidate)) return true;

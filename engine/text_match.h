@@ -25,7 +25,7 @@ bool LiteralFileContains(const std::u16string& path, const std::u16string& searc
 // exactly where LoadFileText fails. Build one per search.
 class TextMatcher {
 public:
-    static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
 
     // `chunkBytes` is the size of the pieces a file is read in.
     TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, std::size_t chunkBytes = kChunkBytes);
