@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "host_path.h"
 #include "kelFindFile.h"
+#include "output.h"
 #include "search_run.h"
 
 namespace {
@@ -20,29 +21,26 @@ constexpr char kVersion[] = "1.0.0.0";
 // Prints each hit as the host's bytes as soon as it is found.
 class PrintedLines : public TResultLines {
 public:
-    explicit PrintedLines(char terminator) : terminator_(terminator) {}
+    explicit PrintedLines(char16_t terminator) : terminator_(terminator) {}
     void Clear() override {}
     void Append(const std::u16string& line) override {
-        const std::string bytes = HostBytesFromText(line);
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        std::fputc(terminator_, stdout);
+        cli::WriteText(stdout, line);
+        cli::WriteText(stdout, std::u16string_view(&terminator_, 1));
         ++count;
     }
     long long count = 0;
 
 private:
-    char terminator_;
+    char16_t terminator_;
 };
 
 void ReportLoadFailure(const std::u16string& /*path*/, const Exception& failure) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
+    cli::WriteText(stderr, TextFromHostBytes(kProgram) + u": " + failure.Message() + u"\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& arguments) {
+    cli::PrepareStandardStreams();
     const cli::ParseResult parsed = cli::ParseCommandLine(arguments);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "%s: %s (try '%s --help')\n", kProgram, parsed.error.c_str(), kProgram);
@@ -59,7 +57,7 @@ int main(int argc, char** argv) {
     }
     if (options.codePage) SetAnsiCodePage(*options.codePage);
 
-    PrintedLines printed(options.nullTerminated ? '\0' : '\n');
+    PrintedLines printed(options.nullTerminated ? u'\0' : u'\n');
     ResultLines = &printed;
     if (!options.noMessages) OnLoadFailure = ReportLoadFailure;
     StoreSearchSettings(TextFromHostBytes(options.text), options.utf8, options.ignoreCase);
@@ -71,3 +69,18 @@ int main(int argc, char** argv) {
     }
     return printed.count > 0 ? 0 : 1;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over as UTF-16; they are parsed as UTF-8.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.push_back(HostBytesFromText(reinterpret_cast<const char16_t*>(argv[i])));
+    }
+    return Run(arguments);
+}
+#else
+int main(int argc, char** argv) { return Run(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <string>
 
 namespace textsearch {
@@ -31,15 +30,6 @@ constexpr std::array kByLanguage{
 constexpr int kDefaultCodePage = 1252;
 
 std::atomic<int> g_override{0};
-
-int DeriveFromEnvironment() {
-    // The C library's order for the character-type category.
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != 0) return CodePageForLocale(value);
-    }
-    return kDefaultCodePage;
-}
 
 }  // namespace
 
@@ -77,7 +67,7 @@ int CodePageForLocale(std::string_view localeName) {
 int AnsiCodePage() {
     const int chosen = g_override.load(std::memory_order_relaxed);
     if (chosen != 0) return chosen;
-    static const int derived = DeriveFromEnvironment();
+    static const int derived = SystemAnsiCodePage();
     return derived;
 }
 

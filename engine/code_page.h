@@ -15,6 +15,10 @@ bool IsSupportedCodePage(int codePage);
 // other locale, C and POSIX included.
 int CodePageForLocale(std::string_view localeName);
 
+// The code page the system implies: on Windows its own, elsewhere the one
+// the environment's locale implies (LC_ALL, then LC_CTYPE, then LANG).
+int SystemAnsiCodePage();
+
 // The code page in force: the one set by SetAnsiCodePage, else the one the
 // environment's locale implies (LC_ALL, then LC_CTYPE, then LANG), derived
 // once. On Windows, the system's own.

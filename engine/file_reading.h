@@ -27,7 +27,7 @@ public:
     std::size_t Read(void* buffer, std::size_t count);
 
 private:
-    int handle_ = -1;
+    std::intptr_t handle_ = -1;  // the host's descriptor or handle
     std::uint64_t size_ = 0;
 };
 

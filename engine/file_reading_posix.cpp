@@ -37,26 +37,24 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path) {
     // An entry of the folder being listed opens without a walk of its path.
     std::u16string_view name;
     const int folder = FolderHandleFor(path, name);
-    if (folder >= 0) {
-        handle_ = openat(folder, HostBytesFromText(name).c_str(), kFlags);
-    } else {
-        handle_ = open(HostBytesFromText(path).c_str(), kFlags);
-    }
-    if (handle_ < 0) FailToOpen(path, std::strerror(errno));
+    const int fd = folder >= 0 ? openat(folder, HostBytesFromText(name).c_str(), kFlags)
+                               : open(HostBytesFromText(path).c_str(), kFlags);
+    if (fd < 0) FailToOpen(path, std::strerror(errno));
     struct stat st;
-    if (fstat(handle_, &st) != 0) {
+    if (fstat(fd, &st) != 0) {
         const int code = errno;
-        close(handle_);
+        close(fd);
         FailToOpen(path, std::strerror(code));
     }
     if (!S_ISREG(st.st_mode)) {
-        close(handle_);
+        close(fd);
         FailToOpen(path, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
+    handle_ = fd;
 }
 
-ReadOnlyFile::~ReadOnlyFile() { close(handle_); }
+ReadOnlyFile::~ReadOnlyFile() { close(static_cast<int>(handle_)); }
 
 std::size_t ReadOnlyFile::Read(void* buffer, std::size_t count) {
     auto* at = static_cast<char*>(buffer);
@@ -64,7 +62,7 @@ std::size_t ReadOnlyFile::Read(void* buffer, std::size_t count) {
     while (delivered < count) {
         // Linux moves at most about 2 GiB per call; ask for less.
         const std::size_t ask = std::min<std::size_t>(count - delivered, std::size_t{1} << 30);
-        const ssize_t got = read(handle_, at + delivered, ask);
+        const ssize_t got = read(static_cast<int>(handle_), at + delivered, ask);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         delivered += static_cast<std::size_t>(got);

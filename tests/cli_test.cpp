@@ -1,11 +1,16 @@
 // Runs the real textsearch-cli on temporary folders.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
-#include <thread>
+#include <algorithm>
 
+#include "run_program.h"
 #include "test_support.h"
 
 namespace textsearch {
@@ -13,44 +18,10 @@ namespace {
 
 using testing::TempFolder;
 
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-std::string Drain(int fd) {
-    std::string text;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(got));
-    close(fd);
-    return text;
-}
+using Outcome = testing::ProgramOutcome;
 
 Outcome RunCli(const std::vector<std::string>& arguments) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(out[0]); close(out[1]); close(err[0]); close(err[1]);
-        std::vector<char*> argv{const_cast<char*>(TEXTSEARCH_CLI_PATH)};
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(TEXTSEARCH_CLI_PATH, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    std::string errText;
-    std::thread errReader([&] { errText = Drain(err[0]); });
-    std::string outText = Drain(out[0]);
-    errReader.join();
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, outText, errText};
+    return testing::RunProgram(TEXTSEARCH_CLI_PATH, arguments);
 }
 
 class CliTest : public ::testing::Test {
