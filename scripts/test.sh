@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a
 # release build, the engine's and the command line's tests once more under
-# AddressSanitizer and UBSan, and the fast matcher's fuzz target for a minute.
+# AddressSanitizer and UBSan, the fast matcher's fuzz target for a minute,
+# and the engine's and the command line's tests built for Windows, under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,5 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
   -DTEXTSEARCH_FUZZ=ON -DTEXTSEARCH_SANITIZE=ON -DTEXTSEARCH_BUILD_UI=OFF -DTEXTSEARCH_FUZZ_SECONDS=60
 cmake --build build/fuzz -j "$jobs" --target fuzz_text_match
 ctest --test-dir build/fuzz --output-on-failure -R fuzz_text_match
+
+bash scripts/test-windows.sh

@@ -17,6 +17,7 @@ namespace textsearch {
 namespace {
 
 using testing::TempFolder;
+using testing::U16;
 
 using Outcome = testing::ProgramOutcome;
 
@@ -99,6 +100,8 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.out, "textsearch-cli 1.0.0.0\n");
 }
 
+#ifndef _WIN32
+// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(CliTest, UnreadableFilesAreNamedUnlessSilenced) {
     ASSERT_EQ(symlink("nowhere", (tree / "dangling.txt").c_str()), 0);
     ASSERT_EQ(mkfifo((tree / "fifo.txt").c_str(), 0600), 0);
@@ -112,15 +115,52 @@ TEST_F(CliTest, UnreadableFilesAreNamedUnlessSilenced) {
     EXPECT_EQ(quiet.out, loud.out);
     EXPECT_EQ(quiet.err, "");
 }
+#endif
 
 TEST_F(CliTest, CodePageAndNonUtf8Names) {
-    const std::string gbkName = "\xD6\xD0\xCE\xC4.txt";
-    tree.Write(gbkName, "\xD6\xD0\xCE\xC4 text");  // 中文 in GBK, in a GBK-named file
+#ifdef _WIN32
+    const std::string gbkName = "gbk_.txt";  // Windows names are UTF-16, never GBK
+#else
+    const std::string gbkName = "\xD6\xD0\xCE\xC4.txt";  // a GBK-named file
+#endif
+    tree.Write(gbkName, "\xD6\xD0\xCE\xC4 text");  // 中文 in GBK
     const Outcome gbk = RunCli({"--code-page", "936", tree.path(), gbkName.substr(4), "中文"});
     EXPECT_EQ(gbk.out, tree / gbkName + "\n");
     const Outcome western = RunCli({"--code-page=1252", tree.path(), "*.*", "中文"});
     EXPECT_EQ(western.exitCode, 1);
 }
+
+#ifdef _WIN32
+TEST_F(CliTest, FileHeldOpenForWritingIsNotListed) {
+    const std::string writing = tree.Write("writing.txt", "Needle");
+    const std::string reading = tree.Write("reading.txt", "Needle");
+    auto hold = [](const std::string& path, DWORD access, DWORD sharing) {
+        const std::u16string wide = U16(path);
+        return CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), access, sharing, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const HANDLE writer = hold(writing, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const HANDLE reader = hold(reading, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const Outcome held = RunCli({tree.path(), "*.*", "Needle"});
+    CloseHandle(writer);
+    CloseHandle(reader);
+    // In the listing's order, which is the file system's.
+    EXPECT_NE(held.out.find(reading + "\n"), std::string::npos) << held.out;
+    EXPECT_EQ(held.out.find(writing), std::string::npos) << held.out;
+    EXPECT_EQ(std::count(held.out.begin(), held.out.end(), '\n'), 2) << held.out;
+    EXPECT_NE(held.err.find("Cannot open file \"" + writing + "\". "), std::string::npos) << held.err;
+    const Outcome released = RunCli({tree.path(), "*.*", "Needle"});
+    EXPECT_NE(released.out.find(writing), std::string::npos);
+}
+
+TEST_F(CliTest, UnicodeArgumentsAndNames) {
+    const std::string path = tree.Write("中文 名字.txt", "数据库 needle");
+    const Outcome r = RunCli({"-u", tree.path(), ".txt", "数据库"});
+    EXPECT_EQ(r.out, path + "\n");
+}
+#endif
 
 TEST_F(CliTest, MissingFolderListsNothing) {
     const Outcome r = RunCli({tree / "missing", "*.*", "needle"});

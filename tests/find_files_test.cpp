@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +15,8 @@
 namespace textsearch {
 namespace {
 
+using testing::FsPath;
+using testing::kSep;
 using testing::TempFolder;
 using testing::U16;
 using testing::U8;
@@ -58,8 +62,8 @@ protected:
 // passes.
 void ExpectedWalk(const std::string& folder, std::vector<Call>& calls, int& count) {
     calls.push_back({folder, fkFolder});
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string path = folder + "/" + entry.path().filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder))) {
+        const std::string path = folder + kSep + entry.path().filename().string();
         if (entry.is_directory()) {
             ExpectedWalk(path, calls, count);
             calls.push_back({folder, fkFolder});
@@ -94,15 +98,15 @@ TEST_F(FindFilesTest, ExampleWithAFilter) {
     EXPECT_EQ(Walk(d, ".txt;.doc"), 2);
     // The order of D's three entries is the file system's; check each piece.
     std::vector<Call> expected{{d, fkFolder}};
-    for (const auto& entry : std::filesystem::directory_iterator(d)) {
+    for (const auto& entry : std::filesystem::directory_iterator(FsPath(d))) {
         const std::string name = entry.path().filename().string();
         if (name == "S") {
-            expected.insert(expected.end(), {{d + "/S", fkFolder}, {d + "/S/b.txt", fkFile},
-                                             {d + "/S/b.txt", fkMatch}, {d, fkFolder}});
+            expected.insert(expected.end(), {{d + kSep + "S", fkFolder}, {tree / "D/S/b.txt", fkFile},
+                                             {tree / "D/S/b.txt", fkMatch}, {d, fkFolder}});
         } else if (name == "a.txt") {
-            expected.insert(expected.end(), {{d + "/a.txt", fkFile}, {d + "/a.txt", fkMatch}});
+            expected.insert(expected.end(), {{tree / "D/a.txt", fkFile}, {tree / "D/a.txt", fkMatch}});
         } else {
-            expected.push_back({d + "/c.log", fkFile});
+            expected.push_back({tree / "D/c.log", fkFile});
         }
     }
     EXPECT_EQ(g_calls, expected);
@@ -113,9 +117,9 @@ TEST_F(FindFilesTest, FolderTextLosesOneTrailingSeparator) {
     const std::string root = tree.path();
     struct Case { std::string given, folderText, filePath; };
     const Case cases[] = {
-        {root, root, root + "/only.txt"},
-        {root + "/", root, root + "/only.txt"},
-        {root + "//", root + "/", root + "//only.txt"},
+        {root, root, root + kSep + "only.txt"},
+        {root + kSep, root, root + kSep + "only.txt"},
+        {root + kSep + kSep, root + kSep, root + kSep + kSep + "only.txt"},
     };
     for (const Case& c : cases) {
         g_calls.clear();
@@ -129,11 +133,11 @@ TEST_F(FindFilesTest, RootIsTheEmptyFolderText) {
     // Stop every level at once after the first call, to look at the root's
     // first entry without walking the whole machine.
     g_act = [](const Call&, bool& stop) { stop = g_calls.size() > 1; };
-    Walk("/", "*.*");
+    Walk(kSep, "*.*");
     ASSERT_GE(g_calls.size(), 2u);
     EXPECT_EQ(g_calls[0], (Call{"", fkFolder}));
     // The root's first entry: "/name", one separator.
-    EXPECT_EQ(g_calls[1].path.rfind('/'), 0u) << g_calls[1];
+    EXPECT_EQ(g_calls[1].path.rfind(kSep), 0u) << g_calls[1];
     EXPECT_GT(g_calls[1].path.size(), 1u);
     EXPECT_LE(g_calls.size(), 3u);
 }
@@ -159,8 +163,11 @@ TEST_F(FindFilesTest, FilterRules) {
         {"README", "*.txt;.c", false}, {"README", "*.*", true},        {"README", "x *.* y", true},
         {"a.zip", ".txt*.*", true},    {"a.c", ".h,.c", true},         {"a.c", ".h.c", true},
         {"a.cpp", ".c", false},        {".gitignore", ".gitignore", true},
-        {".gitignore", ".git", false}, {"name.", ".txt", true},        {"x.é", ".É", false},
-        {"x.é", ".é", true},           {"a.tar.gz", ".tar", false},    {"a.tar.gz", ".gz", true},
+        {".gitignore", ".git", false}, {"x.é", ".É", false},           {"x.é", ".é", true},
+        {"a.tar.gz", ".tar", false},   {"a.tar.gz", ".gz", true},      {"A.TXT", ".txt", true},
+#ifndef _WIN32
+        {"name.", ".txt", true},  // Windows drops a name's last dot
+#endif
     };
     for (const Case& c : cases) {
         TempFolder one;
@@ -184,7 +191,7 @@ TEST_F(FindFilesTest, StopEndsOnlyTheLevelWhoseFlagItIs) {
     // or before top/sub; sub holds one file.
     tree.Write("top/sub/x.txt", "");
     const std::string top = tree / "top";
-    const std::string sub = top + "/sub";
+    const std::string sub = tree / "top/sub";
 
     struct Case {
         const char* name;
@@ -198,7 +205,7 @@ TEST_F(FindFilesTest, StopEndsOnlyTheLevelWhoseFlagItIs) {
         {"nested first call", [&](const Call& c) { return c.path == sub; },
          {{top, fkFolder}, {sub, fkFolder}, {top, fkFolder}}, 0},
         {"file call still matches", [](const Call& c) { return c.kind == fkFile; },
-         {{top, fkFolder}, {sub, fkFolder}, {sub + "/x.txt", fkFile}, {sub + "/x.txt", fkMatch}, {top, fkFolder}}, 1},
+         {{top, fkFolder}, {sub, fkFolder}, {tree / "top/sub/x.txt", fkFile}, {tree / "top/sub/x.txt", fkMatch}, {top, fkFolder}}, 1},
         {"every call", [](const Call&) { return true; },
          {{top, fkFolder}}, 0},
     };
@@ -214,12 +221,12 @@ TEST_F(FindFilesTest, StopInASubfolderLetsTheParentGoOn) {
     for (const char* name : {"s1/a.txt", "s1/b.txt", "s2/c.txt", "d.txt"}) tree.Write(name, "");
     bool stopped = false;
     g_act = [&](const Call& c, bool& stop) {
-        if (c.kind == fkFile && c.path.find("/s1/") != std::string::npos && !stopped) stop = stopped = true;
+        if (c.kind == fkFile && c.path.find(kSep + "s1" + kSep) != std::string::npos && !stopped) stop = stopped = true;
     };
     // s1 ends after its first file; s2 and d.txt still come.
     EXPECT_EQ(Walk(tree.path(), "*.*"), 3);
     int s1Files = 0;
-    for (const Call& c : g_calls) s1Files += c.kind == fkFile && c.path.find("/s1/") != std::string::npos;
+    for (const Call& c : g_calls) s1Files += c.kind == fkFile && c.path.find(kSep + "s1" + kSep) != std::string::npos;
     EXPECT_EQ(s1Files, 1);
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "s2/c.txt", fkMatch}), 1);
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "d.txt", fkMatch}), 1);
@@ -255,6 +262,8 @@ TEST_F(FindFilesTest, FailureAfterASubfolderKeepsItsCount) {
     EXPECT_EQ(Walk(tree.path(), "*.*"), 1);
 }
 
+#ifndef _WIN32
+// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(FindFilesTest, FolderLinkLoopIsNotWalkedAgain) {
     tree.Write("a/f.txt", "");
     ASSERT_EQ(symlink("..", (tree / "a/up").c_str()), 0);
@@ -268,7 +277,10 @@ TEST_F(FindFilesTest, FolderLinkLoopIsNotWalkedAgain) {
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "a/self", fkFolder}), 1);
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "a/side/g.txt", fkMatch}), 1);
 }
+#endif
 
+#ifndef _WIN32
+// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(FindFilesTest, SpecialEntriesAreFiles) {
     ASSERT_EQ(symlink("nowhere", (tree / "dangling.txt").c_str()), 0);
     ASSERT_EQ(mkfifo((tree / "pipe.txt").c_str(), 0600), 0);
@@ -276,13 +288,17 @@ TEST_F(FindFilesTest, SpecialEntriesAreFiles) {
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "dangling.txt", fkMatch}), 1);
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "pipe.txt", fkMatch}), 1);
 }
+#endif
 
+#ifndef _WIN32
+// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(FindFilesTest, NameThatIsNotUtf8ComesBackByteExact) {
     const std::string name = "\xD6\xD0\xCE\xC4.txt";  // GBK bytes
     const std::string path = tree.Write(name, "");
     EXPECT_EQ(Walk(tree.path(), ".txt"), 1);
     EXPECT_EQ(g_calls.back(), (Call{path, fkMatch}));
 }
+#endif
 
 }  // namespace
 }  // namespace textsearch

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <random>
 
@@ -119,6 +121,8 @@ TEST_F(LoadFileTextTest, ResultSplitsAndJoinsBackUnchanged) {
     }
 }
 
+#ifndef _WIN32
+// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(LoadFileTextTest, FilesThatCannotBeOpened) {
     ASSERT_EQ(symlink("nowhere", (folder / "dangling").c_str()), 0);
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
@@ -139,7 +143,10 @@ TEST_F(LoadFileTextTest, FilesThatCannotBeOpened) {
         }
     }
 }
+#endif
 
+#ifndef _WIN32
+// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(LoadFileTextTest, OpenErrorNamesTheAbsolutePath) {
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
@@ -152,11 +159,15 @@ TEST_F(LoadFileTextTest, OpenErrorNamesTheAbsolutePath) {
     }
     ASSERT_EQ(chdir(previous), 0);
 }
+#endif
 
+#ifndef _WIN32
+// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(LoadFileTextTest, NameThatIsNotUtf8Opens) {
     const std::string path = folder.Write("\xD6\xD0.txt", "hit");
     EXPECT_EQ(LoadFileText(U16(path), false), u"hit\r\n");
 }
+#endif
 
 }  // namespace
 }  // namespace textsearch

@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "test_support.h"
@@ -72,7 +73,7 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
     const std::wstring application = Wide(program);
     if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        throw std::runtime_error("CreateProcessW " + program);
+        throw std::runtime_error("CreateProcessW " + program + ": error " + std::to_string(GetLastError()));
     }
     CloseHandle(outWrite);
     CloseHandle(errWrite);

@@ -33,18 +33,31 @@ TEST(ExtractFileExt, TakesFromTheLastDot) {
     const Case cases[] = {
         {u"a.txt", u".txt"},      {u"a.tar.gz", u".gz"}, {u".profile", u".profile"},
         {u"README", u""},         {u"name.", u"."},      {u"..old", u".old"},
+#ifdef _WIN32
+        // A backslash or a colon ends the name; a slash is nothing special.
+        {u"a.b\\c", u""},          {u"a.b:c", u""},       {u"dir.d/file", u".d/file"},
+        {u"dir\\file.c", u".c"},    {u"C:file.c", u".c"},
+#else
         // A backslash or colon is an ordinary character of a POSIX name.
         {u"a.b\\c", u".b\\c"},    {u"a.b:c", u".b:c"},   {u"dir.d/file", u""},
         {u"dir/file.c", u".c"},
+#endif
     };
     for (const Case& c : cases) EXPECT_EQ(ExtractFileExt(c.name), c.extension) << testing::U8(c.name);
 }
 
 TEST(ExtractFilePath, KeepsUpToTheLastSeparator) {
+    EXPECT_EQ(ExtractFilePath(u"plain"), u"");
+#ifdef _WIN32
+    EXPECT_EQ(ExtractFilePath(u"C:\\Windows\\x.txt"), u"C:\\Windows\\");
+    EXPECT_EQ(ExtractFilePath(u"C:x.txt"), u"C:");
+    EXPECT_EQ(ExtractFilePath(u"https://example.org/"), u"https:");
+    EXPECT_EQ(ExtractFilePath(u"\\"), u"\\");
+#else
     EXPECT_EQ(ExtractFilePath(u"/usr/share/x.txt"), u"/usr/share/");
     EXPECT_EQ(ExtractFilePath(u"https://example.org/"), u"https://example.org/");
-    EXPECT_EQ(ExtractFilePath(u"plain"), u"");
     EXPECT_EQ(ExtractFilePath(u"/"), u"/");
+#endif
 }
 
 TEST(HostPath, NamesRoundTripByteForByte) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "code_page.h"
 #include "kelFindFile.h"
@@ -109,6 +111,8 @@ TEST_F(SearchRunTest, HitsComeOnceEachInWalkOrder) {
     EXPECT_EQ(expected.size(), 2u);
 }
 
+#ifndef _WIN32
+// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(SearchRunTest, UnreadableFilesAreSkippedAndReported) {
     TempFolder tree;
     tree.Write("good.txt", "needle");
@@ -125,6 +129,7 @@ TEST_F(SearchRunTest, UnreadableFilesAreSkippedAndReported) {
     // The walk does not count a file whose visit failed.
     EXPECT_EQ(FindFiles(U16(tree.path()), u"*.*", MatchFile), 2);
 }
+#endif
 
 TEST_F(SearchRunTest, SecondSearchHoldsOnlyItsOwnHits) {
     TempFolder tree;

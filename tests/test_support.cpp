@@ -1,33 +1,50 @@
 #include "test_support.h"
 
-#include <stdlib.h>
-
 #include <fstream>
+#include <random>
 #include <stdexcept>
-
-#include "host_path.h"
 
 namespace textsearch::testing {
 
+std::filesystem::path FsPath(const std::string& path) {
+#ifdef _WIN32
+    // Narrow paths would be read in the ANSI code page; these are UTF-8.
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+#else
+    return std::filesystem::path(path);
+#endif
+}
+
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "textsearch-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = base / ("textsearch-" + std::to_string(random() % 1000000000));
+        if (std::filesystem::create_directory(candidate)) {
+            const std::u8string text = candidate.u8string();
+            path_.assign(text.begin(), text.end());
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary folder");
 }
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(FsPath(path_), ignored);
 }
 
 std::string TempFolder::operator/(std::string_view relative) const {
-    return path_ + "/" + std::string(relative);
+    std::string joined = path_ + kSep;
+    for (const char c : relative) joined += c == '/' ? kSep : std::string(1, c);
+    return joined;
 }
 
 std::string TempFolder::Write(std::string_view relative, std::string_view bytes) const {
     const std::string full = *this / relative;
-    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    std::filesystem::create_directories(FsPath(full).parent_path());
+    std::ofstream out(FsPath(full), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + full);
     return full;
@@ -35,7 +52,7 @@ std::string TempFolder::Write(std::string_view relative, std::string_view bytes)
 
 std::string TempFolder::MakeFolder(std::string_view relative) const {
     const std::string full = *this / relative;
-    std::filesystem::create_directories(full);
+    std::filesystem::create_directories(FsPath(full));
     return full;
 }
 

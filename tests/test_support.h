@@ -5,7 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "host_path.h"
+
 namespace textsearch::testing {
+
+// The host's separator, for building expected paths.
+inline const std::string kSep(1, static_cast<char>(kPathSeparator));
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
@@ -17,7 +22,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& path() const { return path_; }
-    // `relative` joined to the folder with '/'.
+    // `relative` joined to the folder; its '/' become the host's separator.
     std::string operator/(std::string_view relative) const;
     // Writes `bytes` to `relative`, creating the folders on the way.
     std::string Write(std::string_view relative, std::string_view bytes) const;
@@ -26,6 +31,9 @@ public:
 private:
     std::string path_;
 };
+
+// The path of the standard library for a path text of the tests.
+std::filesystem::path FsPath(const std::string& path);
 
 // UTF-16 text from UTF-8 (or host bytes), and back, for readable tests.
 std::u16string U16(std::string_view utf8);

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the engine, its tests and textsearch-cli for 64-bit Windows with
+# MinGW-w64 and runs the engine and command-line tests under wine64, with no
+# display. Installs the cross compiler, Wine and GoogleTest's sources when
+# missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64 googletest
+
+export WINEPREFIX="$PWD/build/wine-prefix"
+export WINEDEBUG=-all
+export DISPLAY=
+# A prefix of its own, made once, before the test discovery runs programs.
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  mkdir -p "$WINEPREFIX"
+  wine wineboot --init >/dev/null 2>&1 || true
+  wineserver --wait || true
+fi
+# One server and one set of Wine's services for the whole run, started here
+# with no tie to the test's output: a server that quits when its last program
+# ends races with the next program's start, and services started by a test
+# would hold that test's output open.
+wineserver --persistent >/dev/null 2>&1
+trap 'wineserver --kill || true' EXIT
+wine wineboot >/dev/null 2>&1 || true
+
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTEXTSEARCH_BUILD_UI=OFF >/dev/null
+cmake --build build/windows -j "$(nproc)"
+ctest --test-dir build/windows --output-on-failure -j "$(nproc)"

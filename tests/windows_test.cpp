@@ -1,0 +1,146 @@
+// What only a Windows host shows: drive roots, backslashes and forward
+// slashes in folder texts, the system's open errors and share modes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "kelFindFile.h"
+#include "load_file_text.h"
+#include "test_support.h"
+
+namespace textsearch {
+namespace {
+
+using testing::TempFolder;
+using testing::U16;
+using testing::U8;
+
+struct Call {
+    std::string path;
+    std::int32_t kind;
+    bool operator==(const Call&) const = default;
+};
+
+std::vector<Call> g_calls;
+
+// Records the calls and ends every level after its first entry, so that a
+// whole drive is not walked.
+void RecordFirstEntry(const std::u16string& path, std::int32_t kind, bool& stop) {
+    g_calls.push_back({U8(path), kind});
+    stop = g_calls.size() > 1;
+}
+
+TEST(WindowsWalk, DriveRootWithOrWithoutItsBackslash) {
+    for (const char16_t* root : {u"Z:\\", u"Z:"}) {
+        g_calls.clear();
+        FindFiles(root, u"*.*", RecordFirstEntry);
+        ASSERT_GE(g_calls.size(), 2u) << U8(root);
+        EXPECT_EQ(g_calls[0], (Call{"Z:", fkFolder})) << U8(root);
+        // Drive letter, colon, backslash, name.
+        EXPECT_EQ(g_calls[1].path.rfind("Z:\\", 0), 0u) << g_calls[1].path;
+        EXPECT_EQ(g_calls[1].path.find('\\', 3), std::string::npos) << g_calls[1].path;
+    }
+}
+
+TEST(WindowsWalk, ForwardSlashIsNotStripped) {
+    TempFolder tree;
+    tree.Write("only.txt", "");
+    std::vector<Call> calls;
+    static std::vector<Call>* record;
+    record = &calls;
+    FindFiles(U16(tree.path() + "/"), u"*.*", [](const std::u16string& path, std::int32_t kind, bool&) {
+        record->push_back({U8(path), kind});
+    });
+    const std::string file = tree.path() + "/\\only.txt";
+    EXPECT_EQ(calls, (std::vector<Call>{{tree.path() + "/", fkFolder}, {file, fkFile}, {file, fkMatch}}));
+}
+
+TEST(WindowsWalk, UpperCaseNamesMeetALowerCaseFilter) {
+    TempFolder tree;
+    tree.Write("README.TXT", "");
+    tree.Write("Notes.Txt", "");
+    tree.Write("data.bin", "");
+    EXPECT_EQ(FindFiles(U16(tree.path()), u".txt", nullptr), 2);
+}
+
+std::u16string Wide(const std::string& path) { return U16(path); }
+
+HANDLE Hold(const std::string& path, DWORD access, DWORD sharing) {
+    const std::u16string wide = Wide(path);
+    return CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), access, sharing, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The reason part of an open error: the system's own text, without the line
+// end and the full stop it comes with.
+std::string ReasonOf(const std::string& message, const std::string& path) {
+    const std::string head = "Cannot open file \"" + path + "\". ";
+    EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+    return message.size() > head.size() ? message.substr(head.size()) : "";
+}
+
+TEST(WindowsLoad, OpenErrorsCarryTheSystemText) {
+    TempFolder folder;
+    folder.MakeFolder("sub");
+    for (const std::string& path : {folder / "missing.txt", folder / "sub", folder / "no/such/folder.txt"}) {
+        try {
+            LoadFileText(U16(path), false);
+            ADD_FAILURE() << path << " loaded";
+        } catch (const EFOpenError& e) {
+            const std::string reason = ReasonOf(U8(e.Message()), path);
+            EXPECT_FALSE(reason.empty()) << path;
+            EXPECT_NE(reason.back(), '.') << reason;
+            EXPECT_GT(static_cast<unsigned char>(reason.back()), ' ') << reason;
+        }
+    }
+}
+
+TEST(WindowsLoad, RelativePathIsNamedAbsolute) {
+    TempFolder folder;
+    wchar_t previous[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+    const std::u16string wideFolder = Wide(folder.path());
+    ASSERT_TRUE(SetCurrentDirectoryW(reinterpret_cast<LPCWSTR>(wideFolder.c_str())));
+    std::string message;
+    try {
+        LoadFileText(u"rel\\missing.txt", false);
+    } catch (const EFOpenError& e) {
+        message = U8(e.Message());
+    }
+    SetCurrentDirectoryW(previous);
+    EXPECT_FALSE(ReasonOf(message, folder / "rel/missing.txt").empty()) << message;
+}
+
+TEST(WindowsLoad, ShareModesDecide) {
+    TempFolder folder;
+    const std::string path = folder.Write("held.txt", "text");
+    struct Case {
+        const char* what;
+        DWORD access, sharing;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"held for reading, shared for reading", GENERIC_READ, FILE_SHARE_READ, true},
+        {"held for writing", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+        {"held for reading, not shared", GENERIC_READ, 0, false},
+        {"held for reading, shared for reading and deleting", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, true},
+    };
+    for (const Case& c : cases) {
+        const HANDLE holder = Hold(path, c.access, c.sharing);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE) << c.what;
+        bool loaded = false;
+        try {
+            loaded = LoadFileText(U16(path), false) == u"text\r\n";
+        } catch (const EFOpenError&) {
+        }
+        CloseHandle(holder);
+        EXPECT_EQ(loaded, c.loads) << c.what;
+    }
+    EXPECT_EQ(LoadFileText(U16(path), false), u"text\r\n");
+}
+
+}  // namespace
+}  // namespace textsearch
