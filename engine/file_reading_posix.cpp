@@ -37,8 +37,11 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path) {
     // An entry of the folder being listed opens without a walk of its path.
     std::u16string_view name;
     const int folder = FolderHandleFor(path, name);
-    const int fd = folder >= 0 ? openat(folder, HostBytesFromText(name).c_str(), kFlags)
-                               : open(HostBytesFromText(path).c_str(), kFlags);
+    // One name buffer per thread: no allocation per file.
+    static thread_local std::string hostName;
+    hostName.clear();
+    AppendHostBytesFromText(folder >= 0 ? name : std::u16string_view(path), hostName);
+    const int fd = folder >= 0 ? openat(folder, hostName.c_str(), kFlags) : open(hostName.c_str(), kFlags);
     if (fd < 0) FailToOpen(path, std::strerror(errno));
     struct stat st;
     if (fstat(fd, &st) != 0) {

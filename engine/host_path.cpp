@@ -36,6 +36,11 @@ std::u16string TextFromHostBytes(std::string_view bytes) {
 std::string HostBytesFromText(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
+    AppendHostBytesFromText(text, out);
+    return out;
+}
+
+void AppendHostBytesFromText(std::u16string_view text, std::string& out) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c >= 0xDC80 && c <= 0xDCFF) {
@@ -50,7 +55,6 @@ std::string HostBytesFromText(std::u16string_view text) {
         }
         AppendUtf8(cp, out);
     }
-    return out;
 }
 
 }  // namespace textsearch

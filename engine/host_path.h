@@ -28,5 +28,6 @@ void AppendTextFromHostBytes(std::string_view bytes, std::u16string& out);
 // The inverse: U+DC80..U+DCFF become their byte again, everything else is
 // encoded as UTF-8 (other lone surrogates as their three-byte form).
 std::string HostBytesFromText(std::u16string_view text);
+void AppendHostBytesFromText(std::u16string_view text, std::string& out);
 
 }  // namespace textsearch
