@@ -11,6 +11,8 @@ bash scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64 googletest
 export WINEPREFIX="$PWD/build/wine-prefix"
 export WINEDEBUG=-all
 export DISPLAY=
+# No .NET or browser engine in the prefix: nothing to offer to download.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 # A prefix of its own, made once, before the test discovery runs programs.
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   mkdir -p "$WINEPREFIX"
