@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the engine, its tests and textsearch-cli for 64-bit Windows with
 # MinGW-w64 and runs the engine and command-line tests under wine64, with no
-# display. Installs the cross compiler, Wine and GoogleTest's sources when
+# display; builds the 32-bit textsearch-cli.exe too, which this Wine cannot
+# run. Installs the cross compilers, Wine and GoogleTest's sources when
 # missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64 googletest
+bash scripts/install-deps.sh g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 googletest
 
 export WINEPREFIX="$PWD/build/wine-prefix"
 export WINEDEBUG=-all
@@ -26,6 +27,10 @@ fi
 wineserver --persistent >/dev/null 2>&1
 trap 'wineserver --kill || true' EXIT
 wine wineboot >/dev/null 2>&1 || true
+
+cmake -S . -B build/windows32 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DTEXTSEARCH_BUILD_UI=OFF -DTEXTSEARCH_BUILD_TESTS=OFF >/dev/null
+cmake --build build/windows32 -j "$(nproc)"
 
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTEXTSEARCH_BUILD_UI=OFF >/dev/null
