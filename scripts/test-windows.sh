@@ -35,4 +35,7 @@ cmake --build build/windows32 -j "$(nproc)"
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTEXTSEARCH_BUILD_UI=OFF >/dev/null
 cmake --build build/windows -j "$(nproc)"
-ctest --test-dir build/windows --output-on-failure -j "$(nproc)"
+# Now and then (a few runs in a hundred here) Wine fails to start a program
+# at all; such a test gets two more tries. A test that fails on its own
+# merits fails every time and still fails the run.
+ctest --test-dir build/windows --output-on-failure -j "$(nproc)" --repeat until-pass:3
