@@ -119,7 +119,8 @@ bool ByteSearcher::Occurs(const unsigned char* bytes, std::size_t size) const {
         return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at1, force1), want1),
                              _mm_cmpeq_epi8(_mm_or_si128(at2, force2), want2));
     };
-    // Sixty-four positions a round, with one test when none is a candidate.
+    // Sixty-four positions a round, with one test when none is a candidate;
+    // the last few positions go one by one.
     for (; start + 64 <= last + 1; start += 64) {
         const __m128i c0 = candidates(start);
         const __m128i c1 = candidates(start + 16);
@@ -132,15 +133,6 @@ bool ByteSearcher::Occurs(const unsigned char* bytes, std::size_t size) const {
                              static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c3))) << 48;
         while (mask != 0) {
             const std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctzll(mask));
-            if (MatchesAt(bytes + candidate)) return true;
-            if (++checks > start / 8 + kCheckAllowance) return OccursFrom(bytes, size, candidate + 1);
-            mask &= mask - 1;
-        }
-    }
-    for (; start + 16 <= last + 1; start += 16) {
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(candidates(start)));
-        while (mask != 0) {
-            const std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctz(mask));
             if (MatchesAt(bytes + candidate)) return true;
             if (++checks > start / 8 + kCheckAllowance) return OccursFrom(bytes, size, candidate + 1);
             mask &= mask - 1;
