@@ -46,11 +46,9 @@ void DecodeStrictUtf8(const unsigned char* bytes, std::size_t size, std::u16stri
 }
 
 void DecodeAnsiCodePage(int codePage, const unsigned char* bytes, std::size_t size, std::u16string& out) {
-    // After a byte below 0x40 a character always begins.
     auto codePagePieceEnd = [](const unsigned char* p, std::size_t n) {
-        std::size_t end = n;
-        while (end > 1 && p[end - 1] >= 0x40) --end;
-        return end > 1 ? end : n;
+        const std::size_t end = LastCodePageCut(p, n);
+        return end > 0 ? end : n;
     };
     const UINT page = static_cast<UINT>(codePage) == GetACP() ? CP_ACP : static_cast<UINT>(codePage);
     if (!Convert(page, 0, bytes, size, out, codePagePieceEnd) && size > 0) {

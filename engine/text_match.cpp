@@ -1,7 +1,6 @@
 #include "text_match.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -45,16 +44,6 @@ std::size_t UntilNul(const unsigned char* p, std::size_t n) {
 std::size_t UntilNul(const std::u16string& text) {
     const std::size_t nul = text.find(u'\0');
     return nul == std::u16string::npos ? text.size() : nul;
-}
-
-// Where code-page text may be cut into pieces that decode alone exactly as
-// they do within the whole: after a byte below 0x40, which no supported code
-// page uses as a lead or trail byte. 0 when there is no such place.
-std::size_t LastSafeCut(const unsigned char* p, std::size_t n) {
-    for (std::size_t i = n; i > 0; --i) {
-        if (p[i - 1] < 0x40) return i;
-    }
-    return 0;
 }
 
 // One file's search across its pieces: the pieces are fed in order and a hit
@@ -153,7 +142,7 @@ bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
     for (;;) {
         const unsigned char* data = reader.Data();
         const bool last = reader.AtEnd();
-        const std::size_t cut = last || bytesDecide ? filled : LastSafeCut(data, filled);
+        const std::size_t cut = last || bytesDecide ? filled : LastCodePageCut(data, filled);
         if (cut > 0) {
             const std::size_t text = UntilNul(data, cut);
             // ASCII reads as itself when the page keeps it, and whatever
