@@ -1,5 +1,6 @@
 #include "code_page.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <string>
@@ -31,15 +32,15 @@ constexpr int kDefaultCodePage = 1252;
 
 std::atomic<int> g_override{0};
 
+constexpr std::array kSupportedCodePages{1252, 936, 950, 932, 949, 1250, 1251, 1253,
+                                         1254, 1255, 1256, 1257, 1258, 874};
+
 }  // namespace
 
+std::span<const int> SupportedCodePages() { return kSupportedCodePages; }
+
 bool IsSupportedCodePage(int codePage) {
-    switch (codePage) {
-        case 874: case 932: case 936: case 949: case 950:
-            return true;
-        default:
-            return codePage >= 1250 && codePage <= 1258;
-    }
+    return std::find(kSupportedCodePages.begin(), kSupportedCodePages.end(), codePage) != kSupportedCodePages.end();
 }
 
 int CodePageForLocale(std::string_view localeName) {

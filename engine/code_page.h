@@ -1,12 +1,14 @@
 // The legacy ("ANSI") code page used for files without a byte-order mark.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace textsearch {
 
-// True for the Windows code pages the engine can decode: 1252, 936, 950, 932,
-// 949, 1250-1258 and 874.
+// The Windows code pages the engine can decode: 1252, 936, 950, 932, 949,
+// 1250-1258 and 874.
+std::span<const int> SupportedCodePages();
 bool IsSupportedCodePage(int codePage);
 
 // The code page a locale name such as "zh_CN.UTF-8" or "sr_RS@latin"

@@ -21,56 +21,76 @@ CodePageTraits Examine(int codePage) {
     for (std::size_t i = 0; traits.keepsAscii && i < 128; ++i) traits.keepsAscii = out[i] == i;
 
     bool ownByte = true;
-    bool singleByte = traits.keepsAscii;
+    bool everyByteAlone = true;
     auto& sources = traits.sourceOfUnit;
     sources.assign(0x10000, CodePageTraits::kNoSource);
     auto noteSource = [&sources](char16_t unit, std::uint32_t source) {
         std::uint32_t& known = sources[unit];
         known = known == CodePageTraits::kNoSource || known == source ? source : CodePageTraits::kManySources;
     };
-    // What each byte reads as on its own, when that is one unit.
-    std::array<std::int32_t, 256> aloneReadsAs{};
+    // What each byte reads as on its own.
+    std::array<std::u16string, 256> alone;
     for (int first = 0; first < 256; ++first) {
-        const unsigned char alone = static_cast<unsigned char>(first);
-        DecodeAnsiCodePage(codePage, &alone, 1, out);
-        aloneReadsAs[first] = out.size() == 1 ? out[0] : -1;
-        const bool firstPrintable = first >= 0x20 && first <= 0x7E;
-        if (out.size() != 1) singleByte = false;
-        for (char16_t c : out) {
-            if (IsPrintableAscii(c) && !(firstPrintable && out.size() == 1 && c == first)) ownByte = false;
-            noteSource(c, out.size() == 1 ? (1u << 16 | alone) : CodePageTraits::kManySources);
+        const unsigned char byte = static_cast<unsigned char>(first);
+        DecodeAnsiCodePage(codePage, &byte, 1, alone[first]);
+        const std::u16string& reads = alone[first];
+        if (reads.size() != 1) everyByteAlone = false;
+        for (char16_t c : reads) {
+            if (IsPrintableAscii(c) && !(reads.size() == 1 && c == first)) ownByte = false;
+            noteSource(c, reads.size() == 1 ? (1u << 16 | byte) : CodePageTraits::kManySources);
         }
     }
     for (int first = 0; first < 256; ++first) {
-        const unsigned char alone = static_cast<unsigned char>(first);
         for (int second = 0; second < 256; ++second) {
-            const unsigned char pair[2] = {alone, static_cast<unsigned char>(second)};
+            const unsigned char pair[2] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
             DecodeAnsiCodePage(codePage, pair, 2, out);
-            if (out.size() != 2) singleByte = false;
-            if (out.size() == 1) {
+            const bool apart = out == alone[first] + alone[second];
+            if (!apart) {
+                everyByteAlone = false;
+                traits.pairJoins.set(static_cast<std::size_t>(first << 8 | second));
+                traits.joinsNext[first] = true;
+                traits.joinsPrevious[second] = true;
+            }
+            if (out.size() == 1 && !apart) {
                 noteSource(out[0], 2u << 16 | pair[0] << 8 | pair[1]);
-            } else {
-                // Two bytes read apart must read as each does alone.
-                for (std::size_t i = 0; i < out.size(); ++i) {
-                    if (out.size() != 2 || out[i] != aloneReadsAs[pair[i]]) {
-                        noteSource(out[i], CodePageTraits::kManySources);
-                    }
-                }
+            } else if (!apart) {
+                for (char16_t c : out) noteSource(c, CodePageTraits::kManySources);
             }
             // A printable character must be a byte that stood alone: one of
             // two characters, in its own place, with its own value.
             for (std::size_t i = 0; i < out.size(); ++i) {
                 if (!IsPrintableAscii(out[i])) continue;
-                if (out.size() != 2 || out[i] != pair[i]) ownByte = false;
+                if (!apart || out.size() != 2 || out[i] != pair[i]) ownByte = false;
             }
         }
     }
-    traits.printableAsciiFromOwnByte = traits.keepsAscii && ownByte;
-    traits.singleByte = traits.printableAsciiFromOwnByte && singleByte;
+    traits.everyByteAlone = everyByteAlone;
+    traits.singleByte = traits.keepsAscii && ownByte && everyByteAlone;
     return traits;
 }
 
+// How far back a byte that never ends a pair is looked for.
+constexpr std::size_t kCutLookBack = 64;
+
 }  // namespace
+
+std::size_t CodePageCut(const CodePageTraits& traits, const unsigned char* bytes, std::size_t size) {
+    if (traits.everyByteAlone) return size;
+    // A byte that never ends a pair begins a character: the text before it
+    // is whole.
+    const std::size_t stop = size > kCutLookBack ? size - kCutLookBack : 0;
+    for (std::size_t i = size; i > stop; --i) {
+        if (!traits.joinsPrevious[bytes[i - 1]]) return i - 1;
+    }
+    // Text without such a byte (letters only, an erased flash image): parse
+    // from the start, which begins a character, to the last boundary.
+    std::size_t at = 0;
+    while (at < size) {
+        if (at + 1 == size) return traits.joinsNext[bytes[at]] ? at : size;
+        at += traits.pairJoins[static_cast<std::size_t>(bytes[at] << 8 | bytes[at + 1])] ? 2 : 1;
+    }
+    return size;
+}
 
 bool EncodeFromUniqueSources(const CodePageTraits& traits, std::u16string_view text, std::string& bytes) {
     bytes.clear();

@@ -38,13 +38,6 @@ DecodingChoice ChooseDecoding(const unsigned char* bytes, std::size_t size, bool
     return {Decoding::AnsiCodePage, 0};
 }
 
-std::size_t LastCodePageCut(const unsigned char* bytes, std::size_t size) {
-    for (std::size_t i = size; i > 0; --i) {
-        if (bytes[i - 1] < 0x40) return i;
-    }
-    return 0;
-}
-
 void DecodeBytes(Decoding decoding, const unsigned char* bytes, std::size_t size,
                  std::u16string& out) {
     switch (decoding) {

@@ -26,11 +26,6 @@ DecodingChoice ChooseDecoding(const unsigned char* bytes, std::size_t size, bool
 void DecodeBytes(Decoding decoding, const unsigned char* bytes, std::size_t size,
                  std::u16string& out);
 
-// Where code-page text may be cut into pieces that each decode exactly as
-// they do within the whole: just after the last byte below 0x40, which no
-// supported code page uses inside a character. 0 when there is none.
-std::size_t LastCodePageCut(const unsigned char* bytes, std::size_t size);
-
 // The host's two conversions beneath DecodeBytes.
 void DecodeStrictUtf8(const unsigned char* bytes, std::size_t size, std::u16string& out);
 void DecodeAnsiCodePage(int codePage, const unsigned char* bytes, std::size_t size,

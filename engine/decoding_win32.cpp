@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "code_page_traits.h"
 #include "decoding.h"
 #include "errors.h"
 
@@ -46,8 +47,8 @@ void DecodeStrictUtf8(const unsigned char* bytes, std::size_t size, std::u16stri
 }
 
 void DecodeAnsiCodePage(int codePage, const unsigned char* bytes, std::size_t size, std::u16string& out) {
-    auto codePagePieceEnd = [](const unsigned char* p, std::size_t n) {
-        const std::size_t end = LastCodePageCut(p, n);
+    auto codePagePieceEnd = [codePage](const unsigned char* p, std::size_t n) {
+        const std::size_t end = CodePageCut(TraitsOfCodePage(codePage), p, n);
         return end > 0 ? end : n;
     };
     const UINT page = static_cast<UINT>(codePage) == GetACP() ? CP_ACP : static_cast<UINT>(codePage);

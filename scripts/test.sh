@@ -17,9 +17,6 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DTEXTSEARCH_FUZZ=ON -DTEXTSEARCH_SANITIZE=ON -DTEXTSEARCH_BUILD_UI=OFF -DTEXTSEARCH_FUZZ_SECONDS=60
-cmake --build build/fuzz -j "$jobs" --target fuzz_text_match
-ctest --test-dir build/fuzz --output-on-failure -R fuzz_text_match
+bash scripts/fuzz.sh 60
 
 bash scripts/test-windows.sh

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 
+#include "code_page.h"
+#include "code_page_traits.h"
+#include "decoding.h"
 #include "differential.h"
 #include "test_support.h"
+#include "text_match.h"
 
 namespace textsearch {
 namespace {
@@ -70,6 +75,40 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnChosenCases) {
         {"aaaab\xE9 ne", u"b\u00E9 ne", false, false, 1252, 4},
         {"\xFF\xFEn\0e\0e\0d\0"s, u"need", false, false, 1252, 5},
         {"\xFE\xFF\0a\0b\0c\0N\0E"s, u"cne", false, true, 1252, 7},
+        // Ignoring case folds letters, never the second byte of a character.
+        {"\xB3\x6F\xAC\x4F\xB4\xFA\xB8\xD5\n", u"是", false, true, 950},
+        {"\xB3\x6F\xAC\x4F\xB4\xFA\xB8\xD5\n", u"這是", false, true, 950},
+        {"\xAC\x6F", u"是", false, true, 950},
+        {"\x83\x41\x81\x49", u"ア！", false, true, 932},
+        {"\x83\x61", u"ア", false, true, 932},
+        {"\xC9\xCF\xBA\xCD", u"上和", false, true, 936},
+        {"x\xB0\x41", u"X\uAC02", false, true, 949},
+        // Search texts with line ends, NUL or half a surrogate pair.
+        {"ab\rcd", u"b\r\nc", false, false, 1252},
+        {"ab\r\ncd", u"b\r\nc", false, false, 1252, 4},
+        {"ab\r\ncd", u"b\r\nc", false, false, 1252, 5},
+        {"ab\n\rcd", u"\n\r", false, false, 1252},
+        {"ab\n", u"b\r", false, false, 936, 4},
+        {"ab", u"b\r\n", false, false, 936},
+        {"ab\0cd", u"b\r\n", false, false, 1252},
+        {"ab\rcd", u"\rc", false, false, 1252},
+        {"a\xD6\xD0\nb", u"\u4E2D\r\nb", false, false, 936, 4},
+        {"\xFF\xFE" "a\0\n\0b\0"s, u"a\r\nb", false, false, 1252, 5},
+        {"\xFF\xFE" "a\0\r\0"s, u"a\r\n", false, false, 1252},
+        {"a\r\nb", u"a\r\nb", true, false, 1252, 4},
+        {"A\nB", u"a\r\nb", true, true, 1252},
+        {"a\0b", std::u16string(u"a\0b", 3), false, false, 1252},
+        {"\xF0\x9F\x98\x80x", u"\xDE00x", true, false, 1252},
+        {"\xF0\x9F\x98\x80x", u"\xDE00y", true, false, 1252, 5},
+        {"x\xF0\x9F\x98\x80", u"x\xD83D", false, false, 1252, 4},
+        {"\xF0\x9F\x98\x80", u"\xD83D\xD83D", true, false, 1252},
+        {"\xFF\xFE\x3D\xD8x\0"s, u"\xD83Dx", false, false, 1252},
+        {"\xE9", u"\xDCE9", false, false, 1252},
+        // Long runs without a byte below 0x40, cut into pieces.
+        {std::string(300, '\xFF') + "\xD6\xD0", u"\u4E2D", false, false, 936, 16},
+        {std::string(301, 'A') + "\xD6\xD0", u"a\u4E2D", false, true, 936, 16},
+        {std::string(301, '\x81') + "\x40", u"\u4E02", false, false, 936, 16},
+        {std::string(300, '\x81') + "\x40", u"\u4E02", false, false, 936, 16},
     };
     for (const DifferentialCase& c : cases) {
         const auto outcome = DecideBothWays(c, path);
@@ -84,14 +123,19 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnRandomCases) {
                                       "\xE4\xB8\xAD", "\xD6\xD0", "\x80", "\xC3\xA9", "\xC3", "\xED\xA0\x80",
                                       "\x81", "\x40", "\xF0\x9F\x98\x80",
                                       // one character, two encodings: 932's and 950's duplicates
-                                      "\x87\x54", "\xFA\x4A", "\xA2\xCC", "\xA4\x51"};
+                                      "\x87\x54", "\xFA\x4A", "\xA2\xCC", "\xA4\x51",
+                                      // second bytes that are letters: 是 in 950, ア and ！ in 932
+                                      "\xAC\x4F", "\x83\x41", "\x81\x49",
+                                      // runs that give a piece no place to cut
+                                      std::string(70, '\xFF'), std::string(70, 'a'), std::string(71, '\x81')};
     const char16_t unitPieces[] = {u'a', u'A', u'b', u'B', u' ', u'\r', u'\n', u'中', u'é', 0xFEFF, 0xD800,
-                                   0xDE00, 0xD83D, u'Ö', 0xFFFD, u'@', 0x81, 0x2160, 0x5341};
-    const int codePages[] = {1252, 936, 932, 950, 1251};
+                                   0xDE00, 0xD83D, u'Ö', 0xFFFD, u'@', 0x81, 0x2160, 0x5341, u'\0', 0xDCE9,
+                                   u'是', u'ア', u'！'};
+    const std::span<const int> codePages = SupportedCodePages();
     // Pieces small enough to cut marks, sequences, pairs and hits.
     const std::size_t chunkSizes[] = {0, 4, 5, 6, 7, 9, 16};
     std::mt19937 random(12345);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
         DifferentialCase c;
         const int pieces = static_cast<int>(random() % 24);
         for (int i = 0; i < pieces; ++i) c.bytes += bytePieces[random() % std::size(bytePieces)];
@@ -105,10 +149,45 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnRandomCases) {
         }
         c.useUtf8 = random() % 2;
         c.ignoreCase = random() % 2;
-        c.codePage = codePages[random() % std::size(codePages)];
+        c.codePage = codePages[random() % codePages.size()];
         c.chunkBytes = chunkSizes[random() % std::size(chunkSizes)];
         const auto outcome = DecideBothWays(c, path);
         ASSERT_EQ(outcome.fast, outcome.literal) << Describe(c);
+    }
+}
+
+// Every two-byte character whose second byte is an ASCII letter, in every
+// double-byte page, is found with and without ignoring case.
+TEST(TextMatcher, FindsEveryDoubleByteCharacterWithALetterForSecondByte) {
+    TempFolder folder;
+    for (const int codePage : SupportedCodePages()) {
+        const CodePageTraits& traits = TraitsOfCodePage(codePage);
+        if (traits.everyByteAlone) continue;
+        SetAnsiCodePage(codePage);
+        std::string bytes;
+        std::u16string characters;
+        for (int lead = 0x80; lead < 0x100; ++lead) {
+            for (int second = 0; second < 0x80; ++second) {
+                if (!((second >= 'A' && second <= 'Z') || (second >= 'a' && second <= 'z'))) continue;
+                if (!traits.pairJoins[static_cast<std::size_t>(lead << 8 | second)]) continue;
+                const unsigned char pair[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(second)};
+                std::u16string reads;
+                DecodeAnsiCodePage(codePage, pair, 2, reads);
+                if (reads.size() != 1) continue;
+                bytes.append(reinterpret_cast<const char*>(pair), 2);
+                bytes += ' ';
+                characters += reads;
+            }
+        }
+        ASSERT_GT(characters.size(), 100u) << codePage;
+        const std::u16string file = testing::U16(folder.Write("cp" + std::to_string(codePage), bytes));
+        for (const bool ignoreCase : {false, true}) {
+            for (const char16_t c : characters) {
+                TextMatcher one(std::u16string(1, c), false, ignoreCase);
+                ASSERT_TRUE(one.FileContains(file)) << "code page " << codePage << " U+" << std::hex << int(c)
+                                                    << " ignoreCase " << ignoreCase;
+            }
+        }
     }
 }
 

@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "code_page.h"
 #include "differential.h"
 
 namespace {
-
-const int kCodePages[] = {1252, 936, 932, 949, 950, 1251, 874, 1258};
 
 std::string ScratchPath() {
     static const std::string path = "/tmp/textsearch-fuzz-" + std::to_string(getpid());
@@ -26,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textsearch::testing::DifferentialCase c;
     c.useUtf8 = data[0] & 1;
     c.ignoreCase = data[0] & 2;
-    c.codePage = kCodePages[(data[0] >> 2) % std::size(kCodePages)];
+    const auto codePages = textsearch::SupportedCodePages();
+    c.codePage = codePages[(data[0] >> 2) % codePages.size()];
     const std::size_t units = data[1] % 8;
     // Small pieces put the file's cuts everywhere; 0 reads it whole.
     const std::size_t chunks[] = {0, 4, 5, 7, 16, 64, 0, 0};

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the fuzz target (clang, libFuzzer, AddressSanitizer and UBSan) and
+# runs it for the given number of seconds (default 600): the fast matcher and
+# the literal text loading must agree on every file, search text, setting and
+# code page it tries. A disagreement stops the run and leaves the input in
+# build/fuzz/tests/crash-*.
+#   bash scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+[[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: bash scripts/fuzz.sh [SECONDS]" >&2; exit 2; }
+
+bash scripts/install-deps.sh
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTEXTSEARCH_FUZZ=ON -DTEXTSEARCH_SANITIZE=ON -DTEXTSEARCH_BUILD_UI=OFF \
+  -DTEXTSEARCH_FUZZ_SECONDS="$seconds" >/dev/null
+cmake --build build/fuzz -j "$(nproc)" --target fuzz_text_match
+ctest --test-dir build/fuzz --output-on-failure -R fuzz_text_match --timeout $((seconds + 300))
