@@ -18,11 +18,16 @@ const char kUsage[] =
     "                       (1252, 936, 950, 932, 949, 1250-1258, 874);\n"
     "                       default: the one the locale implies\n"
     "  -0, --null           end each path with a NUL byte instead of a newline\n"
-    "  -s, --no-messages    say nothing about files that could not be read\n"
+    "  -s, --no-messages    say nothing about files and folders that could not\n"
+    "                       be read (the exit status still tells)\n"
     "  -h, --help           show this help\n"
     "      --version        show the version\n"
     "\n"
-    "Exit status: 0 when a file was listed, 1 when none, 2 on a usage error.\n";
+    "\n"
+    "Named pipes, sockets and devices are never opened. Exit status: 0 when a\n"
+    "file was listed, 1 when none was, 2 when a file or folder could not be\n"
+    "read (also when files were listed), the results could not be written, or\n"
+    "the command line is wrong.\n";
 
 namespace {
 

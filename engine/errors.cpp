@@ -15,7 +15,11 @@ Exception::Exception(std::u16string message)
 
 EFOpenError::EFOpenError(std::u16string_view absolutePath, std::u16string_view systemText)
     : Exception(u"Cannot open file \"" + std::u16string(absolutePath) + u"\". " +
-                std::u16string(systemText)) {}
+                std::u16string(systemText)),
+      reason_(systemText) {}
+
+ESpecialFile::ESpecialFile(std::u16string_view absolutePath)
+    : EFOpenError(absolutePath, u"Not a regular file") {}
 
 EOutOfMemory::EOutOfMemory() : Exception(u"Out of memory") {}
 

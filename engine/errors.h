@@ -23,6 +23,18 @@ private:
 class EFOpenError : public Exception {
 public:
     EFOpenError(std::u16string_view absolutePath, std::u16string_view systemText);
+    // The system's text for the reason alone.
+    const std::u16string& Reason() const noexcept { return reason_; }
+
+private:
+    std::u16string reason_;
+};
+
+// The entry is a named pipe, a socket or a device, which is never opened:
+// opening one can block, or take data meant for another program.
+class ESpecialFile : public EFOpenError {
+public:
+    explicit ESpecialFile(std::u16string_view absolutePath);
 };
 
 // Memory for a file's buffer or text ran out: "Out of memory".

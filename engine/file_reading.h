@@ -8,8 +8,10 @@
 namespace textsearch {
 
 // An open file. Opening never creates and never blocks, and only a regular
-// file opens: a folder, a named pipe, a socket or a device fails like a file
-// that does not exist. The file is closed when the object goes.
+// file (or a link to one) opens: a folder fails like a file that cannot be
+// opened, and a named pipe, a socket or a device fails with ESpecialFile
+// without being opened at all. An entry of the folder being listed opens
+// relative to that folder. The file is closed when the object goes.
 class ReadOnlyFile {
 public:
     // Fails with EFOpenError naming the path made absolute and the reason.

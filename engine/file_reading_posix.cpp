@@ -5,19 +5,27 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "errors.h"
 #include "file_reading.h"
+#include "folder_chain_posix.h"
 #include "host_path.h"
-#include "open_folders_posix.h"
+#include "system_error_text.h"
 
 namespace textsearch {
 
 namespace {
 
-[[noreturn]] void FailToOpen(const std::u16string& path, const char* reason) {
-    throw EFOpenError(AbsolutePathText(path), TextFromHostBytes(reason));
+[[noreturn]] void FailToOpen(const std::u16string& path, int code) {
+    throw EFOpenError(AbsolutePathText(path), SystemErrorText(code));
+}
+
+// Only a regular file is read: a named pipe, a socket or a device may block,
+// or take what a writer meant for another reader.
+void RequireRegularFile(const std::u16string& path, const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return;
+    if (S_ISDIR(st.st_mode)) FailToOpen(path, EISDIR);
+    throw ESpecialFile(AbsolutePathText(path));
 }
 
 }  // namespace
@@ -32,26 +40,33 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path) {
-    // Non-blocking, so that a named pipe with no writer cannot hold the search.
+    // Non-blocking, so that a special file put in place of the listed one
+    // cannot hold the search.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    // An entry of the folder being listed opens without a walk of its path.
-    std::u16string_view name;
-    const int folder = FolderHandleFor(path, name);
     // One name buffer per thread: no allocation per file.
     static thread_local std::string hostName;
-    hostName.clear();
-    AppendHostBytesFromText(folder >= 0 ? name : std::u16string_view(path), hostName);
-    const int fd = folder >= 0 ? openat(folder, hostName.c_str(), kFlags) : open(hostName.c_str(), kFlags);
-    if (fd < 0) FailToOpen(path, std::strerror(errno));
+    EntryKind kind;
+    const int folder = FolderChain::OfThisThread().HandleFor(path, hostName, kind);
+    const int at = folder >= 0 ? folder : AT_FDCWD;
     struct stat st;
+    // What the listing did not see to be a regular file is looked at first.
+    if (kind != EntryKind::RegularFile) {
+        if (fstatat(at, hostName.c_str(), &st, 0) != 0) FailToOpen(path, errno);
+        RequireRegularFile(path, st);
+    }
+    const int fd = openat(at, hostName.c_str(), kFlags);
+    if (fd < 0) FailToOpen(path, errno);
     if (fstat(fd, &st) != 0) {
         const int code = errno;
         close(fd);
-        FailToOpen(path, std::strerror(code));
+        FailToOpen(path, code);
     }
-    if (!S_ISREG(st.st_mode)) {
+    try {
+        // The entry may have been replaced since it was listed or looked at.
+        RequireRegularFile(path, st);
+    } catch (...) {
         close(fd);
-        FailToOpen(path, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+        throw;
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
     handle_ = fd;

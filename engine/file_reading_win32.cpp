@@ -8,29 +8,13 @@
 
 #include "errors.h"
 #include "file_reading.h"
+#include "system_error_text.h"
 
 namespace textsearch {
 
 namespace {
 
 LPCWSTR Wide(const std::u16string& text) { return reinterpret_cast<LPCWSTR>(text.c_str()); }
-
-// The system's text for an error code, without the line end and the full
-// stop that the system puts after it.
-std::u16string SystemErrorText(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::u16string message;
-    if (length > 0 && text != nullptr) message.assign(reinterpret_cast<const char16_t*>(text), length);
-    if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() <= u' ' || message.back() == u'.')) message.pop_back();
-    if (message.empty()) {
-        for (const char c : "System error " + std::to_string(code)) message.push_back(static_cast<char16_t>(c));
-    }
-    return message;
-}
 
 [[noreturn]] void FailToOpen(const std::u16string& path, std::u16string_view reason) {
     throw EFOpenError(AbsolutePathText(path), reason);
@@ -50,11 +34,11 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path) {
     const HANDLE handle = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, SystemErrorText(GetLastError()));
+    if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, SystemErrorText(static_cast<int>(GetLastError())));
     // A console or a pipe would block a read; only files on a disk are read.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
-        FailToOpen(path, u"Not a regular file");
+        throw ESpecialFile(AbsolutePathText(path));
     }
     // The size by 64-bit seeks: where we are, the end, and back.
     LONG high = 0;
@@ -65,7 +49,7 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path) {
     if (lowEnd == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
         const DWORD code = GetLastError();
         CloseHandle(handle);
-        FailToOpen(path, SystemErrorText(code));
+        FailToOpen(path, SystemErrorText(static_cast<int>(code)));
     }
     size_ = static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32 | lowEnd;
     high = highHere;

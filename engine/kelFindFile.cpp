@@ -1,5 +1,7 @@
 #include "kelFindFile.h"
 
+#include <deque>
+
 #include "host_path.h"
 #include "runtime.h"
 
@@ -15,20 +17,6 @@ struct Filter {
     bool passesAll;
 };
 
-// Folders whose listings are open between the walk's start and this level.
-struct OpenFolder {
-    FolderIdentity identity;
-    const OpenFolder* parent;
-};
-
-bool IsOpenAbove(const FolderIdentity& folder, const OpenFolder* above) {
-    if (!folder.known) return false;
-    for (; above != nullptr; above = above->parent) {
-        if (above->identity == folder) return true;
-    }
-    return false;
-}
-
 bool IsDotOrDotDot(const std::u16string& name) { return name == u"." || name == u".."; }
 
 bool Passes(const Filter& filter, std::u16string_view name, std::u16string& scratch) {
@@ -37,73 +25,155 @@ bool Passes(const Filter& filter, std::u16string_view name, std::u16string& scra
     return Pos(scratch, filter.lowered) > 0 || filter.passesAll;
 }
 
-// One level. `path` holds the level's path on entry and is used as the
-// walk's one path buffer: every path handed on is built in it, and it holds
-// the folder text again when the level returns.
-std::int32_t WalkLevel(std::u16string& path, const Filter& filter, TFindFileProc proc,
-                       const OpenFolder* above) {
-    if (path.empty()) return 0;
-    if (path.back() == kPathSeparator) path.pop_back();
-    const std::size_t folderLength = path.size();
+// One level: one folder, from its first fkFolder call to the close of its
+// listing.
+struct Level {
+    std::size_t folderLength = 0;  // of the folder text at the front of the path
     std::int32_t count = 0;
     bool stop = false;
+    int code = 0;          // of the last listing step; the entries run while it is 0
+    bool skipped = false;  // ended early: a failure, or a link back into a folder being walked
     TSearchRec rec;
-    std::u16string extension;
-    try {
-        if (proc != nullptr) proc(path, fkFolder, stop);
-        path += kPathSeparator;
-        path += kListingSuffix;
-        int code = FindFirst(path, faAnyFile, rec);
-        path.resize(folderLength);
-        if (code == 0 && IsOpenAbove(rec.Folder, above)) code = -1;
-        const OpenFolder here{rec.Folder, above};
-        while (code == 0 && !stop) {
-            try {
-                path.resize(folderLength);
-                if (IsDirectoryEntry(rec)) {
-                    if (!IsDotOrDotDot(rec.Name)) {
-                        path += kPathSeparator;
-                        path += rec.Name;
-                        count += WalkLevel(path, filter, proc, &here);
-                        path.resize(folderLength);
-                        if (proc != nullptr) proc(path, fkFolder, stop);
-                    }
-                } else {
-                    path += kPathSeparator;
-                    path += rec.Name;
-                    if (proc != nullptr) proc(path, fkFile, stop);
-                    if (Passes(filter, rec.Name, extension)) {
-                        if (proc != nullptr) proc(path, fkMatch, stop);
-                        ++count;
-                    }
-                }
-            } catch (...) {
-                // A failing entry is skipped; the walk goes on with the next.
+};
+
+// The walk without recursion, so that the depth of a tree is bounded by
+// memory, not by the stack. `path` is the walk's one path buffer: each level
+// keeps its folder text at its front, and every path handed on is built
+// after it.
+class Walk {
+public:
+    Walk(const Filter& filter, TFindFileProc proc, TListingFailureProc onListingFailure)
+        : filter_(filter), proc_(proc), onListingFailure_(onListingFailure) {}
+
+    std::int32_t Run(std::u16string& path) {
+        if (!Enter(path)) return 0;
+        for (;;) {
+            Level& level = levels_.back();
+            if (level.code == 0 && !level.stop && !level.skipped) {
+                if (!HandleEntry(level, path)) Advance(level);
+                continue;
             }
-            code = FindNext(rec);
+            const std::int32_t count = Leave(path);
+            if (levels_.empty()) return count;
+            Level& parent = levels_.back();
+            parent.count += count;
+            try {
+                path.resize(parent.folderLength);
+                if (proc_ != nullptr) proc_(path, fkFolder, parent.stop);
+            } catch (...) {
+                // A failing visitor changes nothing here: the count is in.
+            }
+            Advance(parent);
         }
-    } catch (...) {
-        // A failure outside an entry ends this level with the count so far.
     }
-    FindClose(rec);
-    path.resize(folderLength);
-    return count;
-}
+
+private:
+    // Starts a level for the folder `path` holds; false for an empty path.
+    bool Enter(std::u16string& path) {
+        if (path.empty()) return false;
+        if (path.back() == kPathSeparator) path.pop_back();
+        levels_.emplace_back();
+        Level& level = levels_.back();
+        level.folderLength = path.size();
+        try {
+            if (proc_ != nullptr) proc_(path, fkFolder, level.stop);
+            path += kPathSeparator;
+            path += kListingSuffix;
+            level.code = FindFirst(path, faAnyFile, level.rec);
+            path.resize(level.folderLength);
+            if (level.code == 0 && IsBeingWalked(level.rec.Folder)) level.skipped = true;
+        } catch (...) {
+            // The level ends at once, with nothing listed.
+            level.skipped = true;
+        }
+        return true;
+    }
+
+    // Handles the current entry under a guard that absorbs every failure.
+    // True when it started a subfolder's level, which runs next.
+    bool HandleEntry(Level& level, std::u16string& path) {
+        try {
+            path.resize(level.folderLength);
+            const TSearchRec& rec = level.rec;
+            if (IsDirectoryEntry(rec)) {
+                if (IsDotOrDotDot(rec.Name)) return false;
+                path += kPathSeparator;
+                path += rec.Name;
+                return Enter(path);
+            }
+            path += kPathSeparator;
+            path += rec.Name;
+            if (proc_ != nullptr) proc_(path, fkFile, level.stop);
+            if (Passes(filter_, rec.Name, extension_)) {
+                if (proc_ != nullptr) proc_(path, fkMatch, level.stop);
+                ++level.count;
+            }
+        } catch (...) {
+            // A failing entry is skipped; the walk goes on with the next.
+        }
+        return false;
+    }
+
+    static void Advance(Level& level) {
+        if (level.skipped) return;
+        try {
+            level.code = FindNext(level.rec);
+        } catch (...) {
+            // A failure outside an entry ends the level with the count so far.
+            level.skipped = true;
+        }
+    }
+
+    // Ends the newest level; returns its count.
+    std::int32_t Leave(std::u16string& path) {
+        Level& level = levels_.back();
+        FindClose(level.rec);
+        path.resize(level.folderLength);
+        if (level.code != 0 && !IsEndOfListing(level.code) && onListingFailure_ != nullptr) {
+            try {
+                onListingFailure_(path, level.code);
+            } catch (...) {
+                // Told or not, the walk goes on.
+            }
+        }
+        const std::int32_t count = level.count;
+        levels_.pop_back();
+        return count;
+    }
+
+    bool IsBeingWalked(const FolderIdentity& folder) const {
+        if (!folder.known) return false;
+        for (std::size_t i = 0; i + 1 < levels_.size(); ++i) {
+            if (levels_[i].rec.Folder == folder) return true;
+        }
+        return false;
+    }
+
+    const Filter& filter_;
+    TFindFileProc proc_;
+    TListingFailureProc onListingFailure_;
+    std::deque<Level> levels_;
+    std::u16string extension_;
+};
 
 }  // namespace
 
 bool IsDirectoryEntry(const TSearchRec& rec) { return (rec.Attr & faDirectory) != 0; }
 
-std::int32_t FindFiles(const std::u16string& Path, const std::u16string& ExtFilter,
-                       TFindFileProc Proc) {
+std::int32_t FindFiles(const std::u16string& Path, const std::u16string& ExtFilter, TFindFileProc Proc,
+                       TListingFailureProc OnListingFailure) {
     try {
         Filter filter{LowerCase(ExtFilter), false};
         filter.passesAll = Pos(kCatchAll, filter.lowered) > 0;
         std::u16string path = Path;
-        return WalkLevel(path, filter, Proc, nullptr);
+        return Walk(filter, Proc, OnListingFailure).Run(path);
     } catch (...) {
-        return 0;  // out of memory copying the arguments
+        return 0;  // out of memory before the walk began
     }
+}
+
+std::int32_t FindFiles(const std::u16string& Path, const std::u16string& ExtFilter, TFindFileProc Proc) {
+    return FindFiles(Path, ExtFilter, Proc, nullptr);
 }
 
 }  // namespace textsearch

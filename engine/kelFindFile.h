@@ -20,6 +20,10 @@ using TFindFileProc = void (*)(const std::u16string& Path, std::int32_t Kind, bo
 // True when the directory bit is set in the entry's attributes.
 bool IsDirectoryEntry(const TSearchRec& rec);
 
+// Told about a folder that could not be listed, or not to its end: its
+// folder text and the host's error code (see SystemErrorText).
+using TListingFailureProc = void (*)(const std::u16string& Folder, int ErrorCode);
+
 // Walks `Path` (one trailing separator stripped, otherwise taken as it is)
 // and all of its subfolders. Each level calls `Proc` with fkFolder first and
 // after each subfolder, with fkFile for every entry that is not a folder, and
@@ -27,9 +31,15 @@ bool IsDirectoryEntry(const TSearchRec& rec);
 // the lower-cased `ExtFilter`, or the filter holds "*.*". Returns how many
 // files passed, less those whose fkMatch call failed. Never fails: a failure of
 // the visitor or the listing skips that entry or ends that level. A folder
-// link that leads back into a folder open higher up is not listed again.
-// `Proc` may be null: the tree is still walked and counted.
+// link that leads back into a folder being walked is not listed again.
+// `Proc` may be null: the tree is still walked and counted. The walk uses no
+// recursion, and on POSIX hosts a few folder handles however deep the tree.
 std::int32_t FindFiles(const std::u16string& Path, const std::u16string& ExtFilter,
                        TFindFileProc Proc);
+
+// The same walk, telling `OnListingFailure` (when not null) about each
+// folder whose listing failed, once the folder's level ends.
+std::int32_t FindFiles(const std::u16string& Path, const std::u16string& ExtFilter,
+                       TFindFileProc Proc, TListingFailureProc OnListingFailure);
 
 }  // namespace textsearch

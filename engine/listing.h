@@ -1,5 +1,8 @@
-// The host's folder listing: one open listing per find record, entries in
-// the order the file system yields them, nothing sorted or collected.
+// The host's folder listing: one listing per find record, entries in the
+// order the file system yields them, nothing sorted. On POSIX hosts a
+// folder's entries are read when its listing opens, and files and
+// subfolders of the newest listing open relative to its folder, so that
+// paths of any length and trees of any depth can be walked.
 #pragma once
 
 #include <cstdint>
@@ -49,5 +52,10 @@ int FindNext(TSearchRec& rec);
 
 // Ends the listing; harmless when none is open.
 void FindClose(TSearchRec& rec);
+
+// True when a nonzero code of FindFirst or FindNext means only that there
+// are no (more) entries; any other code is the reason the folder could not
+// be listed, or not to its end (see SystemErrorText).
+bool IsEndOfListing(int code);
 
 }  // namespace textsearch

@@ -1,14 +1,18 @@
+// The folder listing on POSIX hosts. A folder's entries are read whole when
+// its listing opens, and its descriptor is handed to the folder chain, so
+// that no listing holds a descriptor of its own while the walk is deeper.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
+#include <vector>
 
+#include "folder_chain_posix.h"
 #include "host_path.h"
 #include "listing.h"
-#include "open_folders_posix.h"
 
 namespace textsearch {
 
@@ -16,80 +20,126 @@ namespace {
 
 constexpr std::u16string_view kEveryEntry = u"*.*";
 
+// What FindNext returns once every entry has been taken.
+constexpr int kEndOfListing = -1;
+
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
+struct Entry {
+    std::size_t nameAt;  // offset of the name, NUL-terminated, in the names
+    std::int32_t attr;
+    EntryKind kind;
+};
+
+// One folder's entries in the order the file system gave them.
+struct Listing {
+    std::string names;
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+    int endCode = kEndOfListing;  // what follows the last entry: the end, or the read's error
+    std::size_t level = 0;        // in the folder chain
+};
+
+std::int32_t KindAttributes(EntryKind kind) { return kind == EntryKind::Folder ? faDirectory : 0; }
+
 // Folder links count as folders, as the walk must enter them; a link that
 // leads nowhere is a file.
-std::int32_t AttributesOf(DIR* dir, const dirent* entry) {
-    std::int32_t attr = 0;
-    if (entry->d_name[0] == '.' && !IsDotOrDotDot(entry->d_name)) attr |= faHidden;
-    unsigned char type = entry->d_type;
+EntryKind KindOf(int folder, const dirent* entry, std::int32_t& attr) {
     struct stat st;
+    unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN) {
-        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return attr;
-        if (S_ISDIR(st.st_mode)) type = DT_DIR;
-        if (S_ISLNK(st.st_mode)) type = DT_LNK;
+        if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Unknown;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
     }
-    if (type == DT_DIR) return attr | faDirectory;
-    if (type == DT_LNK) {
-        attr |= faSymLink;
-        if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) attr |= faDirectory;
+    switch (type) {
+        case DT_DIR: return EntryKind::Folder;
+        case DT_REG: return EntryKind::RegularFile;
+        case DT_LNK:
+            attr |= faSymLink;
+            if (fstatat(folder, entry->d_name, &st, 0) != 0) return EntryKind::Unknown;
+            return S_ISDIR(st.st_mode) ? EntryKind::Folder : S_ISREG(st.st_mode) ? EntryKind::RegularFile
+                                                                                  : EntryKind::Special;
+        default: return EntryKind::Special;
     }
-    return attr;
+}
+
+// Reads every entry; `dir` is closed here, its descriptor `fd` stays open.
+void ReadEntries(DIR* dir, int fd, Listing& listing) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0) listing.endCode = errno;
+            break;
+        }
+        std::int32_t attr = 0;
+        if (entry->d_name[0] == '.' && !IsDotOrDotDot(entry->d_name)) attr |= faHidden;
+        const EntryKind kind = IsDotOrDotDot(entry->d_name) ? EntryKind::Folder : KindOf(fd, entry, attr);
+        listing.entries.push_back(Entry{listing.names.size(), attr | KindAttributes(kind), kind});
+        listing.names.append(entry->d_name);
+        listing.names.push_back('\0');
+    }
 }
 
 }  // namespace
 
+bool IsEndOfListing(int code) { return code == kEndOfListing; }
+
 int FindNext(TSearchRec& rec) {
-    DIR* dir = static_cast<DIR*>(rec.FindHandle);
-    if (dir == nullptr) return EBADF;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (entry == nullptr) return errno != 0 ? errno : ENOENT;
-        const std::int32_t attr = AttributesOf(dir, entry);
-        if ((attr & rec.ExcludeAttr) != 0) continue;
-        rec.Attr = attr;
+    auto* listing = static_cast<Listing*>(rec.FindHandle);
+    if (listing == nullptr) return EBADF;
+    while (listing->next < listing->entries.size()) {
+        const Entry& entry = listing->entries[listing->next++];
+        if ((entry.attr & rec.ExcludeAttr) != 0) continue;
+        const char* name = listing->names.c_str() + entry.nameAt;
+        rec.Attr = entry.attr;
         rec.Name.clear();
-        AppendTextFromHostBytes(entry->d_name, rec.Name);
+        AppendTextFromHostBytes(name, rec.Name);
+        FolderChain::OfThisThread().SetCurrentEntry(listing->level, name, entry.kind);
         return 0;
     }
+    return listing->endCode;
 }
 
 int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec) {
     FindClose(rec);
     const std::u16string_view text(pattern);
     if (!text.ends_with(kEveryEntry)) return EINVAL;
-    std::u16string_view folder = text.substr(0, text.size() - kEveryEntry.size());
+    const std::u16string_view folder = text.substr(0, text.size() - kEveryEntry.size());
     if (!folder.empty() && folder.back() != kPathSeparator) return EINVAL;
-    const std::string hostFolder = folder.empty() ? std::string(".") : HostBytesFromText(folder);
 
-    DIR* dir = opendir(hostFolder.c_str());
-    if (dir == nullptr) return errno;
-    struct stat st;
-    if (fstat(dirfd(dir), &st) != 0) {
+    FolderChain& chain = FolderChain::OfThisThread();
+    const int fd = chain.OpenFolder(folder);
+    if (fd < 0) return errno;
+    // The listing reads through a descriptor of its own, closed with it.
+    const int listed = dup(fd);
+    DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
+    if (dir == nullptr) {
         const int code = errno;
-        closedir(dir);
+        if (listed >= 0) close(listed);
+        close(fd);
         return code;
     }
-    rec.Folder = FolderIdentity{true, static_cast<std::uint64_t>(st.st_dev),
-                                static_cast<std::uint64_t>(st.st_ino)};
+    auto* listing = new Listing;
+    ReadEntries(dir, fd, *listing);
+    closedir(dir);
+    rec.Folder = IdentityOf(fd);
+    listing->level = chain.Push(folder, fd, rec.Folder);
     rec.ExcludeAttr = ~attr & (faHidden | faSysFile | faDirectory);
-    rec.FindHandle = dir;
-    NoteOpenFolder(folder, dirfd(dir));
+    rec.FindHandle = listing;
     const int code = FindNext(rec);
     if (code != 0) FindClose(rec);
     return code;
 }
 
 void FindClose(TSearchRec& rec) {
-    if (rec.FindHandle != nullptr) {
-        ForgetOpenFolder(dirfd(static_cast<DIR*>(rec.FindHandle)));
-        closedir(static_cast<DIR*>(rec.FindHandle));
-        rec.FindHandle = nullptr;
-    }
+    auto* listing = static_cast<Listing*>(rec.FindHandle);
+    if (listing == nullptr) return;
+    FolderChain::OfThisThread().Pop(listing->level);
+    delete listing;
+    rec.FindHandle = nullptr;
 }
 
 }  // namespace textsearch

@@ -19,6 +19,8 @@ bool Excluded(const WIN32_FIND_DATAW& data, const TSearchRec& rec) {
 
 }  // namespace
 
+bool IsEndOfListing(int code) { return code == ERROR_NO_MORE_FILES || code == ERROR_FILE_NOT_FOUND; }
+
 int FindNext(TSearchRec& rec) {
     if (rec.FindHandle == nullptr) return ERROR_INVALID_HANDLE;
     WIN32_FIND_DATAW data;

@@ -100,20 +100,106 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.out, "textsearch-cli 1.0.0.0\n");
 }
 
+// The exit status as grep's: 0 when a file was listed and nothing failed, 1
+// when none was and nothing failed, 2 when a folder or a file could not be
+// read, whatever was listed; -s silences the messages only.
+TEST_F(CliTest, ExitStatusAndMessages) {
+    const std::string file = tree / "a.txt";
+    const std::string missing = tree / "missing";
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string errStart;  // the one line of stderr begins so; empty: no line
+    };
+    const Case cases[] = {
+        {{tree.path(), "*.*", "the Needle"}, 0, file + "\n", ""},
+        {{tree.path(), "*.*", "absent"}, 1, "", ""},
+        {{missing, "*.*", "needle"}, 2, "", "textsearch-cli: " + missing + ": "},
+        {{"-s", missing, "*.*", "needle"}, 2, "", ""},
+        {{file, "*.*", "needle"}, 2, "", "textsearch-cli: " + file + ": "},
+        {{"", "*.*", "needle"}, 2, "", "textsearch-cli: FOLDER: the folder name is empty"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.out, c.out) << ::testing::PrintToString(c.args);
+        if (c.errStart.empty()) {
+            EXPECT_EQ(r.err, "") << ::testing::PrintToString(c.args);
+        } else {
+            EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+    }
+}
+
 #ifndef _WIN32
 // Links, named pipes and names that are not UTF-8 are POSIX matters.
-TEST_F(CliTest, UnreadableFilesAreNamedUnlessSilenced) {
+TEST_F(CliTest, UnreadableFilesAreNamedAndNamedPipesPassedOver) {
     ASSERT_EQ(symlink("nowhere", (tree / "dangling.txt").c_str()), 0);
     ASSERT_EQ(mkfifo((tree / "fifo.txt").c_str(), 0600), 0);
     const Outcome loud = RunCli({tree.path(), ".txt", "Needle"});
-    EXPECT_EQ(loud.exitCode, 0);
+    EXPECT_EQ(loud.exitCode, 2);
     EXPECT_EQ(loud.out, tree / "a.txt" + "\n");
-    EXPECT_NE(loud.err.find("textsearch-cli: Cannot open file \"" + tree / "dangling.txt" +
-                            "\". No such file or directory\n"), std::string::npos) << loud.err;
-    EXPECT_NE(loud.err.find(tree / "fifo.txt"), std::string::npos) << loud.err;
+    EXPECT_EQ(loud.err, "textsearch-cli: " + tree / "dangling.txt" + ": No such file or directory\n");
     const Outcome quiet = RunCli({"-s", tree.path(), ".txt", "Needle"});
+    EXPECT_EQ(quiet.exitCode, 2);
     EXPECT_EQ(quiet.out, loud.out);
     EXPECT_EQ(quiet.err, "");
+    // A named pipe alone is no failure: it is not a file to read.
+    ASSERT_EQ(unlink((tree / "dangling.txt").c_str()), 0);
+    const Outcome pipeOnly = RunCli({tree.path(), ".txt", "Needle"});
+    EXPECT_EQ(pipeOnly.exitCode, 0);
+    EXPECT_EQ(pipeOnly.err, "");
+}
+
+// Root reads every folder, so the folder is made unreadable for an ordinary
+// user, who runs the program.
+TEST_F(CliTest, UnreadableFolderIsNamedAndTheWalkGoesOn) {
+    tree.Write("locked/deeper/hidden.txt", "needle");
+    tree.Write("open/seen.txt", "needle");
+    ASSERT_EQ(chmod((tree / "locked/deeper").c_str(), 0), 0);
+    std::vector<std::string> command;
+    if (geteuid() == 0) {
+        command = {"--reuid=65534", "--regid=65534", "--clear-groups", TEXTSEARCH_CLI_PATH};
+        if (testing::RunProgram("/usr/bin/setpriv", {command[0], command[1], command[2], command[3], "--version"})
+                .exitCode != 0) {
+            chmod((tree / "locked/deeper").c_str(), 0755);
+            GTEST_SKIP() << "cannot run the program as an ordinary user here";
+        }
+    }
+    for (const char* arg : {"-i", "--", tree.path().c_str(), ".txt", "needle"}) command.push_back(arg);
+    const Outcome r = geteuid() == 0 ? testing::RunProgram("/usr/bin/setpriv", command)
+                                     : RunCli(std::vector<std::string>(command.begin(), command.end()));
+    chmod((tree / "locked/deeper").c_str(), 0755);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find(tree / "open/seen.txt\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(tree / "a.txt\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "textsearch-cli: " + tree / "locked/deeper" + ": Permission denied\n");
+}
+
+// The first failure to write the results ends the search: a full disk is
+// not written to again for every later hit.
+TEST_F(CliTest, FailureToWriteEndsTheSearch) {
+    // Long hits, with a dangling link after every eighth: whatever the
+    // listing's order, most links come after the output has overflowed the
+    // first buffer.
+    const std::string longName(100, 'n');
+    int links = 0;
+    for (int i = 0; i < 400; ++i) {
+        tree.Write("many/" + longName + std::to_string(i) + ".txt", "needle");
+        if (i % 8 == 0) {
+            const std::string link = tree / ("many/gone" + std::to_string(links++) + ".txt");
+            ASSERT_EQ(symlink("nowhere", link.c_str()), 0);
+        }
+    }
+    const Outcome r = testing::RunProgram(
+        "/bin/sh", {"-c", "exec \"$0\" \"$@\" >/dev/full", TEXTSEARCH_CLI_PATH, tree.path(), "*.*", "needle"});
+    EXPECT_EQ(r.exitCode, 2);
+    const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    EXPECT_EQ(last, "textsearch-cli: cannot write the results: No space left on device\n") << r.err;
+    const auto linkMessages = std::count(r.err.begin(), r.err.end(), '\n') - 1;
+    EXPECT_LT(linkMessages, links / 2) << r.err;
 }
 #endif
 
@@ -161,12 +247,6 @@ TEST_F(CliTest, UnicodeArgumentsAndNames) {
     EXPECT_EQ(r.out, path + "\n");
 }
 #endif
-
-TEST_F(CliTest, MissingFolderListsNothing) {
-    const Outcome r = RunCli({tree / "missing", "*.*", "needle"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "");
-}
 
 }  // namespace
 }  // namespace textsearch

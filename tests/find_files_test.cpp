@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelFindFile.h"
+#include "system_error_text.h"
 #include "test_support.h"
 
 namespace textsearch {
@@ -153,6 +154,28 @@ TEST_F(FindFilesTest, UnlistableFolderGivesOneFolderCall) {
     g_calls.clear();
     EXPECT_EQ(Walk("", "*.*"), 0);
     EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(FindFilesTest, FoldersThatCannotBeListedAreReported) {
+    const std::string file = tree.Write("plain.txt", "x");
+    tree.Write("sub/inner.txt", "x");
+    static std::vector<std::string> failures;
+    auto report = [](const std::u16string& folder, int code) {
+        EXPECT_FALSE(IsEndOfListing(code));
+        EXPECT_FALSE(SystemErrorText(code).empty());
+        failures.push_back(U8(folder));
+    };
+    struct Case { std::string path; std::vector<std::string> reported; };
+    const Case cases[] = {
+        {tree / "missing", {tree / "missing"}},
+        {file, {file}},
+        {tree.path(), {}},
+    };
+    for (const Case& c : cases) {
+        failures.clear();
+        FindFiles(U16(c.path), u"*.*", Record, report);
+        EXPECT_EQ(failures, c.reported) << c.path;
+    }
 }
 
 TEST_F(FindFilesTest, FilterRules) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -128,6 +129,37 @@ TEST_F(SearchRunTest, UnreadableFilesAreSkippedAndReported) {
     EXPECT_EQ(failures, (std::vector<std::string>{tree / "dangling.txt", tree / "pipe.txt"}));
     // The walk does not count a file whose visit failed.
     EXPECT_EQ(FindFiles(U16(tree.path()), u"*.*", MatchFile), 2);
+}
+#endif
+
+#ifndef _WIN32
+// Opening a named pipe would let a writer waiting on it go on and lose its
+// data; a device may do anything when opened. Neither is ever opened, also
+// behind a link, while regular files beside them are searched.
+TEST_F(SearchRunTest, NamedPipesAreNeverOpened) {
+    TempFolder tree;
+    tree.Write("good.txt", "needle");
+    ASSERT_EQ(mkfifo((tree / "pipe.txt").c_str(), 0600), 0);
+    tree.MakeFolder("elsewhere");
+    ASSERT_EQ(mkfifo((tree / "elsewhere/fifo").c_str(), 0600), 0);
+    tree.MakeFolder("sub");
+    ASSERT_EQ(symlink("../elsewhere/fifo", (tree / "sub/link.txt").c_str()), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (tree / "pipe.txt").c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watch, (tree / "elsewhere/fifo").c_str(), IN_OPEN), 0);
+
+    static std::vector<std::string> failures;
+    failures.clear();
+    OnLoadFailure = [](const std::u16string& path, const Exception& failure) {
+        if (dynamic_cast<const ESpecialFile*>(&failure) != nullptr) failures.push_back(U8(path));
+    };
+    EXPECT_EQ(Search(tree.path(), "*.*", "needle"), std::vector<std::string>{tree / "good.txt"});
+    alignas(inotify_event) char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "a named pipe was opened";
+    close(watch);
+    std::sort(failures.begin(), failures.end());
+    EXPECT_EQ(failures, (std::vector<std::string>{tree / "elsewhere/fifo", tree / "pipe.txt", tree / "sub/link.txt"}));
 }
 #endif
 
