@@ -236,7 +236,8 @@ TEST_F(CliTest, FileHeldOpenForWritingIsNotListed) {
     EXPECT_NE(held.out.find(reading + "\n"), std::string::npos) << held.out;
     EXPECT_EQ(held.out.find(writing), std::string::npos) << held.out;
     EXPECT_EQ(std::count(held.out.begin(), held.out.end(), '\n'), 2) << held.out;
-    EXPECT_NE(held.err.find("Cannot open file \"" + writing + "\". "), std::string::npos) << held.err;
+    EXPECT_EQ(held.exitCode, 2);
+    EXPECT_EQ(held.err.rfind("textsearch-cli: " + writing + ": ", 0), 0u) << held.err;
     const Outcome released = RunCli({tree.path(), "*.*", "Needle"});
     EXPECT_NE(released.out.find(writing), std::string::npos);
 }
