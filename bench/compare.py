@@ -50,7 +50,9 @@ def run_once(command):
                               env=dict(os.environ, LC_ALL="C"))
         seconds = time.perf_counter() - start
         peak = int(memory.read().strip().splitlines()[-1])
-    if done.returncode not in (0, 1):
+    # 2: some file or folder could not be read (a dangling link, say), which
+    # every tool reports in its own way; the hits still count.
+    if done.returncode not in (0, 1, 2):
         raise SystemExit(f"{command[0]} failed with {done.returncode}: {command}")
     return seconds, peak, done.stdout
 

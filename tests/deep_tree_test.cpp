@@ -17,6 +17,7 @@
 
 #include "kelFindFile.h"
 #include "test_support.h"
+#include "walk_recording.h"
 
 namespace textsearch {
 namespace {
@@ -25,18 +26,10 @@ using testing::kSep;
 using testing::TempFolder;
 using testing::U16;
 using testing::U8;
-
-struct Call {
-    std::string path;
-    int kind;
-    bool operator==(const Call&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Call& c) { return out << c.kind << " " << c.path; }
-
-std::vector<Call> g_calls;
-
-void Record(const std::u16string& path, std::int32_t kind, bool&) { g_calls.push_back({U8(path), kind}); }
+using testing::Call;
+using testing::ExpectedWalk;
+using testing::g_calls;
+using testing::Record;
 
 // A chain of `depth` folders named "d" under `root`, with a file f<level>.txt
 // holding "needle" at every `every`-th level; built relative to each level,
@@ -133,22 +126,6 @@ TEST(DeepTree, EveryFileBelowThePathLimitIsMetOnASmallStack) {
     EXPECT_EQ(folderCalls, 2 * kDepth + 1);
 }
 
-// The walk as it must come out, from the standard library's listing, which
-// yields entries in the same order; links to folders are followed.
-void ExpectedWalk(const std::string& folder, std::vector<Call>& calls) {
-    calls.push_back({folder, fkFolder});
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string path = folder + kSep + entry.path().filename().string();
-        if (entry.is_directory()) {
-            ExpectedWalk(path, calls);
-            calls.push_back({folder, fkFolder});
-        } else {
-            calls.push_back({path, fkFile});
-            calls.push_back({path, fkMatch});
-        }
-    }
-}
-
 TEST(DeepTree, DeepFoldersReachedThroughLinksKeepTheWalkOrder) {
     // Two chains of 45 levels, each with a file per level; the first links
     // into the second at its 20th level, so that the walk goes 65 levels
@@ -168,7 +145,8 @@ TEST(DeepTree, DeepFoldersReachedThroughLinksKeepTheWalkOrder) {
     }
     ASSERT_EQ(symlink((tree / "b").c_str(), (linkAt + kSep + "link").c_str()), 0);
     std::vector<Call> expected;
-    ExpectedWalk(tree.path(), expected);
+    int files = 0;
+    ExpectedWalk(tree.path(), expected, files);
     g_calls.clear();
     FindFiles(U16(tree.path()), u"*.*", Record);
     EXPECT_EQ(g_calls, expected);

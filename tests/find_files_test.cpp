@@ -12,6 +12,7 @@
 #include "kelFindFile.h"
 #include "system_error_text.h"
 #include "test_support.h"
+#include "walk_recording.h"
 
 namespace textsearch {
 namespace {
@@ -21,27 +22,11 @@ using testing::kSep;
 using testing::TempFolder;
 using testing::U16;
 using testing::U8;
-
-struct Call {
-    std::string path;
-    int kind;
-    bool operator==(const Call&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Call& c) {
-    static const char* const kinds[] = {"match", "folder", "file"};
-    return out << kinds[c.kind] << " " << c.path;
-}
-
-// The walk takes a plain procedure, so the recording visitor reaches its
-// state through these.
-std::vector<Call> g_calls;
-std::function<void(const Call&, bool& stop)> g_act;
-
-void Record(const std::u16string& path, std::int32_t kind, bool& stop) {
-    g_calls.push_back({U8(path), kind});
-    if (g_act) g_act(g_calls.back(), stop);
-}
+using testing::Call;
+using testing::ExpectedWalk;
+using testing::g_act;
+using testing::g_calls;
+using testing::Record;
 
 class FindFilesTest : public ::testing::Test {
 protected:
@@ -57,24 +42,6 @@ protected:
 
     TempFolder tree;
 };
-
-// The walk as it must come out, built from the standard library's own
-// listing, which yields entries in the same file-system order. Every file
-// passes.
-void ExpectedWalk(const std::string& folder, std::vector<Call>& calls, int& count) {
-    calls.push_back({folder, fkFolder});
-    for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder))) {
-        const std::string path = folder + kSep + entry.path().filename().string();
-        if (entry.is_directory()) {
-            ExpectedWalk(path, calls, count);
-            calls.push_back({folder, fkFolder});
-        } else {
-            calls.push_back({path, fkFile});
-            calls.push_back({path, fkMatch});
-            ++count;
-        }
-    }
-}
 
 TEST_F(FindFilesTest, WalksDepthFirstInListingOrder) {
     for (const char* name : {"a.txt", "b/x.txt", "b/c/y.log", "b/c/d/z", "e/.hidden", ".hid/w.txt", "f.c"}) {
