@@ -58,21 +58,26 @@ int FolderChain::OpenFolder(std::u16string_view folderText) {
 std::size_t FolderChain::Push(std::u16string_view folderText, int fd, const FolderIdentity& identity) {
     std::u16string_view folder = folderText;
     if (!folder.empty() && folder.back() == kPathSeparator) folder.remove_suffix(1);
+    // Everything that can run out of memory comes first, so that a failure
+    // leaves the chain as it was and `fd` with the caller.
     Level level;
     level.identity = identity;
-    level.fd = fd;
     const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameIn(text_, folder);
+    levels_.reserve(levels_.size() + 1);
     if (name.empty()) {
         level.start = true;
         level.startText.assign(folderText);
+        std::u16string text(folderText);
         level.textBefore = std::move(text_);
-        text_.assign(folderText);
+        text_ = std::move(text);
     } else {
         level.name.assign(name);
+        text_.reserve(text_.size() + name.size() + 1);
         text_ += name;
         text_ += kPathSeparator;
     }
     level.textEnd = text_.size();
+    level.fd = fd;
     levels_.push_back(std::move(level));
     if (levels_.size() > kHeldLevels) Release(levels_[levels_.size() - 1 - kHeldLevels]);
     return levels_.size() - 1;

@@ -39,7 +39,8 @@ public:
     int OpenFolder(std::u16string_view folderText);
 
     // Makes the folder opened by OpenFolder the newest; the chain owns `fd`
-    // from here on. Returns the level's number, for Pop.
+    // from here on, unless this fails (out of memory), which changes nothing.
+    // Returns the level's number, for Pop.
     std::size_t Push(std::u16string_view folderText, int fd, const FolderIdentity& identity);
 
     // Ends the newest level, closing its handle.

@@ -1,12 +1,13 @@
-// The folder listing on POSIX hosts. A folder's entries are read whole when
-// its listing opens, and its descriptor is handed to the folder chain, so
-// that no listing holds a descriptor of its own while the walk is deeper.
+// The folder listing on Linux. A folder's entries are read whole when its
+// listing opens, and its descriptor is handed to the folder chain, so that
+// no listing holds a descriptor of its own while the walk is deeper.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -46,7 +47,7 @@ std::int32_t KindAttributes(EntryKind kind) { return kind == EntryKind::Folder ?
 
 // Folder links count as folders, as the walk must enter them; a link that
 // leads nowhere is a file.
-EntryKind KindOf(int folder, const dirent* entry, std::int32_t& attr) {
+EntryKind KindOf(int folder, const dirent64* entry, std::int32_t& attr) {
     struct stat st;
     unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN) {
@@ -65,21 +66,27 @@ EntryKind KindOf(int folder, const dirent* entry, std::int32_t& attr) {
     }
 }
 
-// Reads every entry; `dir` is closed here, its descriptor `fd` stays open.
-void ReadEntries(DIR* dir, int fd, Listing& listing) {
+// Reads every entry of the folder open as `fd`, straight from the kernel:
+// the descriptor stays the folder's handle, with no stream of its own.
+void ReadEntries(int fd, Listing& listing) {
+    alignas(dirent64) char block[16384];
     for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (entry == nullptr) {
-            if (errno != 0) listing.endCode = errno;
-            break;
+        const ssize_t got = getdents64(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) listing.endCode = errno;
+            return;
         }
-        std::int32_t attr = 0;
-        if (entry->d_name[0] == '.' && !IsDotOrDotDot(entry->d_name)) attr |= faHidden;
-        const EntryKind kind = IsDotOrDotDot(entry->d_name) ? EntryKind::Folder : KindOf(fd, entry, attr);
-        listing.entries.push_back(Entry{listing.names.size(), attr | KindAttributes(kind), kind});
-        listing.names.append(entry->d_name);
-        listing.names.push_back('\0');
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+            at += entry->d_reclen;
+            std::int32_t attr = 0;
+            if (entry->d_name[0] == '.' && !IsDotOrDotDot(entry->d_name)) attr |= faHidden;
+            const EntryKind kind = IsDotOrDotDot(entry->d_name) ? EntryKind::Folder : KindOf(fd, entry, attr);
+            listing.entries.push_back(Entry{listing.names.size(), attr | KindAttributes(kind), kind});
+            listing.names.append(entry->d_name);
+            listing.names.push_back('\0');
+        }
     }
 }
 
@@ -113,22 +120,18 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
     FolderChain& chain = FolderChain::OfThisThread();
     const int fd = chain.OpenFolder(folder);
     if (fd < 0) return errno;
-    // The listing reads through a descriptor of its own, closed with it.
-    const int listed = dup(fd);
-    DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
-    if (dir == nullptr) {
-        const int code = errno;
-        if (listed >= 0) close(listed);
-        close(fd);
-        return code;
+    std::unique_ptr<Listing> listing;
+    try {
+        listing = std::make_unique<Listing>();
+        ReadEntries(fd, *listing);
+        rec.Folder = IdentityOf(fd);
+        listing->level = chain.Push(folder, fd, rec.Folder);
+    } catch (...) {
+        close(fd);  // out of memory before the chain took it
+        throw;
     }
-    auto* listing = new Listing;
-    ReadEntries(dir, fd, *listing);
-    closedir(dir);
-    rec.Folder = IdentityOf(fd);
-    listing->level = chain.Push(folder, fd, rec.Folder);
     rec.ExcludeAttr = ~attr & (faHidden | faSysFile | faDirectory);
-    rec.FindHandle = listing;
+    rec.FindHandle = listing.release();
     const int code = FindNext(rec);
     if (code != 0) FindClose(rec);
     return code;
