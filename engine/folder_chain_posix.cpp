@@ -63,7 +63,7 @@ std::size_t FolderChain::Push(std::u16string_view folderText, int fd, const Fold
     Level level;
     level.identity = identity;
     const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameIn(text_, folder);
-    levels_.reserve(levels_.size() + 1);
+    if (levels_.size() == levels_.capacity()) levels_.reserve(2 * levels_.size() + 16);
     if (name.empty()) {
         level.start = true;
         level.startText.assign(folderText);
@@ -72,7 +72,7 @@ std::size_t FolderChain::Push(std::u16string_view folderText, int fd, const Fold
         text_ = std::move(text);
     } else {
         level.name.assign(name);
-        text_.reserve(text_.size() + name.size() + 1);
+        if (text_.capacity() < text_.size() + name.size() + 1) text_.reserve(2 * (text_.size() + name.size() + 1));
         text_ += name;
         text_ += kPathSeparator;
     }
