@@ -3,11 +3,12 @@
 #include <QIcon>
 
 #include "Unit_main.h"
+#include "textsearch/version.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("岚舟软件工作室"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QApplication::setApplicationVersion(QString::fromLatin1(textsearch::kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/textsearch.svg")));
 
     textsearch::ui::TForm_main window;

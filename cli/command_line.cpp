@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "code_page.h"
+#include "textsearch/code_page.h"
 
 namespace textsearch::cli {
 

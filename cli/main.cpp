@@ -7,30 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
 #include "command_line.h"
-#include "host_path.h"
-#include "kelFindFile.h"
 #include "output.h"
-#include "search_run.h"
-#include "system_error_text.h"
+#include "textsearch/errors.h"
+#include "textsearch/host_path.h"
+#include "textsearch/search.h"
+#include "textsearch/version.h"
 
 namespace {
 
 using namespace textsearch;
 
 constexpr char kProgram[] = "textsearch-cli";
-constexpr char kVersion[] = "1.0.0.0";
 
 // Exit statuses, as grep has them.
 constexpr int kListed = 0;
 constexpr int kNoneListed = 1;
 constexpr int kTrouble = 2;
-
-// What the search has met so far, for the exit status; the engine's hooks
-// are plain procedures, so they reach it here.
-bool g_quiet = false;
-bool g_somethingFailed = false;
 
 // The first failure to write the results ends the program: nothing later
 // could reach the reader either.
@@ -46,13 +39,6 @@ void CheckResults() {
 
 void FlushResults() {
     if (std::fflush(stdout) != 0) FailToWrite(errno != 0 ? errno : EIO);
-}
-
-void Complain(std::u16string_view what, std::u16string_view reason) {
-    if (g_quiet) return;
-    FlushResults();
-    cli::WriteText(stderr, TextFromHostBytes(kProgram) + u": " + std::u16string(what) + u": " +
-                               std::u16string(reason) + u"\n");
 }
 
 // Prints each hit as the host's bytes as soon as it is found.
@@ -73,19 +59,37 @@ private:
     char16_t terminator_;
 };
 
-// Named pipes, sockets and devices are passed over without a word, as grep
-// does when it walks a tree: they are not files that failed.
-void ReportLoadFailure(const std::u16string& path, const Exception& failure) {
-    if (dynamic_cast<const ESpecialFile*>(&failure) != nullptr) return;
-    g_somethingFailed = true;
-    const auto* open = dynamic_cast<const EFOpenError*>(&failure);
-    Complain(path, open != nullptr ? open->Reason() : failure.Message());
-}
+// Names each file and folder that could not be read on stderr, unless told
+// to be quiet, and remembers that something failed, for the exit status.
+class Complaints : public TSearchProblems {
+public:
+    explicit Complaints(bool quiet) : quiet_(quiet) {}
 
-void ReportListingFailure(const std::u16string& folder, int code) {
-    g_somethingFailed = true;
-    Complain(folder, SystemErrorText(code));
-}
+    // Named pipes, sockets and devices are passed over without a word, as
+    // grep does when it walks a tree: they are not files that failed.
+    void FileFailed(const std::u16string& path, const Exception& failure) override {
+        if (dynamic_cast<const ESpecialFile*>(&failure) != nullptr) return;
+        const auto* open = dynamic_cast<const EFOpenError*>(&failure);
+        Complain(path, open != nullptr ? open->Reason() : failure.Message());
+    }
+
+    void FolderFailed(const std::u16string& folder, const std::u16string& reason) override {
+        Complain(folder, reason);
+    }
+
+    void Complain(std::u16string_view what, std::u16string_view reason) {
+        somethingFailed = true;
+        if (quiet_) return;
+        FlushResults();
+        cli::WriteText(stderr, TextFromHostBytes(kProgram) + u": " + std::u16string(what) + u": " +
+                                   std::u16string(reason) + u"\n");
+    }
+
+    bool somethingFailed = false;
+
+private:
+    bool quiet_;
+};
 
 int Run(const std::vector<std::string>& arguments) {
     cli::PrepareStandardStreams();
@@ -103,23 +107,26 @@ int Run(const std::vector<std::string>& arguments) {
         std::printf("%s %s\n", kProgram, kVersion);
         return kListed;
     }
-    if (options.codePage) SetAnsiCodePage(*options.codePage);
-    g_quiet = options.noMessages;
+    Complaints complaints(options.noMessages);
     if (options.folder.empty()) {
-        Complain(u"FOLDER", u"the folder name is empty");
+        complaints.Complain(u"FOLDER", u"the folder name is empty");
         return kTrouble;
     }
-
+    SearchSettings settings;
+    settings.searchText = TextFromHostBytes(options.text);
+    settings.useUtf8 = options.utf8;
+    settings.ignoreCase = options.ignoreCase;
+    settings.codePage = options.codePage.value_or(0);
     PrintedLines printed(options.nullTerminated ? u'\0' : u'\n');
-    ResultLines = &printed;
-    OnLoadFailure = ReportLoadFailure;
-    StoreSearchSettings(TextFromHostBytes(options.text), options.utf8, options.ignoreCase);
-    FindFiles(TextFromHostBytes(options.folder), TextFromHostBytes(options.extensions), MatchFile,
-              ReportListingFailure);
-    ResultLines = nullptr;
-    OnLoadFailure = nullptr;
+    try {
+        Search search(settings, printed, &complaints);
+        search.Run(TextFromHostBytes(options.folder), TextFromHostBytes(options.extensions));
+    } catch (const Exception& failure) {
+        complaints.Complain(u"the search", failure.Message());  // no decoder for the code page
+        return kTrouble;
+    }
     FlushResults();
-    if (g_somethingFailed) return kTrouble;
+    if (complaints.somethingFailed) return kTrouble;
     return printed.count > 0 ? kListed : kNoneListed;
 }
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "host_path.h"
+#include "textsearch/host_path.h"
 #include "output.h"
 
 namespace textsearch::cli {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host_path.h"
+#include "textsearch/host_path.h"
 #include "output.h"
 
 namespace textsearch::cli {

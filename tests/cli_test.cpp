@@ -12,6 +12,7 @@
 
 #include "run_program.h"
 #include "test_support.h"
+#include "textsearch/version.h"
 
 namespace textsearch {
 namespace {
@@ -97,7 +98,7 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_NE(help.out.find("FOLDER EXTENSIONS TEXT"), std::string::npos);
     const Outcome version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "textsearch-cli 1.0.0.0\n");
+    EXPECT_EQ(version.out, std::string("textsearch-cli ") + kVersion + "\n");
 }
 
 // The exit status as grep's: 0 when a file was listed and nothing failed, 1

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "code_page.h"
+#include "textsearch/code_page.h"
 
 namespace textsearch {
 namespace {

@@ -6,16 +6,16 @@
 #include <random>
 #include <string>
 
-#include "code_page.h"
-#include "code_page_traits.h"
-#include "decoding.h"
+#include "textsearch/code_page.h"
+#include "text/code_page_traits.h"
+#include "text/decoding.h"
 
 namespace textsearch {
 namespace {
 
 std::u16string Decode(int codePage, const std::string& bytes) {
     std::u16string out;
-    DecodeAnsiCodePage(codePage, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out);
+    Decoder(codePage).DecodeCodePage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out);
     return out;
 }
 

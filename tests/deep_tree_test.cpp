@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kelFindFile.h"
+#include "walk/kelFindFile.h"
 #include "test_support.h"
 #include "walk_recording.h"
 
@@ -24,12 +24,9 @@ namespace {
 
 using testing::kSep;
 using testing::TempFolder;
-using testing::U16;
-using testing::U8;
 using testing::Call;
 using testing::ExpectedWalk;
-using testing::g_calls;
-using testing::Record;
+using testing::WalkRecorder;
 
 // A chain of `depth` folders named "d" under `root`, with a file f<level>.txt
 // holding "needle" at every `every`-th level; built relative to each level,
@@ -103,9 +100,9 @@ TEST(DeepTree, EveryFileBelowThePathLimitIsMetOnASmallStack) {
     TempFolder tree;
     constexpr int kDepth = 3000;  // paths of 6,000 bytes, 3,000 folders open at once if each kept one
     MakeChain(tree.path(), kDepth, 100);
-    g_calls.clear();
+    WalkRecorder walk;
     std::int32_t count = -1;
-    OnSmallStack(256 << 10, [&] { count = FindFiles(U16(tree.path()), u".txt", Record); });
+    OnSmallStack(256 << 10, [&] { count = walk.Walk(tree.path(), ".txt"); });
     RemoveChain(tree.path());
 
     EXPECT_EQ(count, kDepth / 100);
@@ -116,14 +113,12 @@ TEST(DeepTree, EveryFileBelowThePathLimitIsMetOnASmallStack) {
         if (level % 100 == 0) expected.insert(folder + kSep + "f" + std::to_string(level) + ".txt");
         folder += kSep + "d";
     }
-    int folderCalls = 0;
-    for (const Call& c : g_calls) {
+    for (const Call& c : walk.calls) {
         if (c.kind == fkMatch) matched.insert(c.path);
-        folderCalls += c.kind == fkFolder;
     }
     EXPECT_EQ(matched, expected);
     // Each of the 3,001 levels: its first call, and one after its subfolder.
-    EXPECT_EQ(folderCalls, 2 * kDepth + 1);
+    EXPECT_EQ(walk.Count(fkFolder), 2 * kDepth + 1);
 }
 
 TEST(DeepTree, DeepFoldersReachedThroughLinksKeepTheWalkOrder) {
@@ -147,10 +142,10 @@ TEST(DeepTree, DeepFoldersReachedThroughLinksKeepTheWalkOrder) {
     std::vector<Call> expected;
     int files = 0;
     ExpectedWalk(tree.path(), expected, files);
-    g_calls.clear();
-    FindFiles(U16(tree.path()), u"*.*", Record);
-    EXPECT_EQ(g_calls, expected);
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{linkAt + kSep + "link" + kSep + "other.txt", fkMatch}), 1);
+    WalkRecorder walk;
+    walk.Walk(tree.path(), "*.*");
+    EXPECT_EQ(walk.calls, expected);
+    EXPECT_EQ(walk.Count(Call{linkAt + kSep + "link" + kSep + "other.txt", fkMatch}), 1);
 }
 
 }  // namespace

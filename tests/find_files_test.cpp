@@ -9,8 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "kelFindFile.h"
-#include "system_error_text.h"
+#include "walk/kelFindFile.h"
 #include "test_support.h"
 #include "walk_recording.h"
 
@@ -24,22 +23,12 @@ using testing::U16;
 using testing::U8;
 using testing::Call;
 using testing::ExpectedWalk;
-using testing::g_act;
-using testing::g_calls;
-using testing::Record;
 
 class FindFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_calls.clear();
-        g_act = nullptr;
-    }
-    void TearDown() override { g_act = nullptr; }
+    std::int32_t Walk(const std::string& path, const std::string& filter) { return walk.Walk(path, filter); }
 
-    std::int32_t Walk(const std::string& path, const std::string& filter) {
-        return FindFiles(U16(path), U16(filter), Record);
-    }
-
+    testing::WalkRecorder walk;
     TempFolder tree;
 };
 
@@ -54,7 +43,7 @@ TEST_F(FindFilesTest, WalksDepthFirstInListingOrder) {
     ExpectedWalk(tree.path(), expected, expectedCount);
 
     EXPECT_EQ(Walk(tree.path(), "*.*"), expectedCount);
-    EXPECT_EQ(g_calls, expected);
+    EXPECT_EQ(walk.calls, expected);
     EXPECT_EQ(expectedCount, 7);
 }
 
@@ -77,7 +66,7 @@ TEST_F(FindFilesTest, ExampleWithAFilter) {
             expected.push_back({tree / "D/c.log", fkFile});
         }
     }
-    EXPECT_EQ(g_calls, expected);
+    EXPECT_EQ(walk.calls, expected);
 }
 
 TEST_F(FindFilesTest, FolderTextLosesOneTrailingSeparator) {
@@ -90,48 +79,39 @@ TEST_F(FindFilesTest, FolderTextLosesOneTrailingSeparator) {
         {root + kSep + kSep, root + kSep, root + kSep + kSep + "only.txt"},
     };
     for (const Case& c : cases) {
-        g_calls.clear();
         EXPECT_EQ(Walk(c.given, "*.*"), 1);
         const std::vector<Call> expected{{c.folderText, fkFolder}, {c.filePath, fkFile}, {c.filePath, fkMatch}};
-        EXPECT_EQ(g_calls, expected) << c.given;
+        EXPECT_EQ(walk.calls, expected) << c.given;
     }
 }
 
 TEST_F(FindFilesTest, RootIsTheEmptyFolderText) {
     // Stop every level at once after the first call, to look at the root's
     // first entry without walking the whole machine.
-    g_act = [](const Call&, bool& stop) { stop = g_calls.size() > 1; };
+    walk.act = [this](const Call&, bool& stop) { stop = walk.calls.size() > 1; };
     Walk(kSep, "*.*");
-    ASSERT_GE(g_calls.size(), 2u);
-    EXPECT_EQ(g_calls[0], (Call{"", fkFolder}));
+    ASSERT_GE(walk.calls.size(), 2u);
+    EXPECT_EQ(walk.calls[0], (Call{"", fkFolder}));
     // The root's first entry: "/name", one separator.
-    EXPECT_EQ(g_calls[1].path.rfind(kSep), 0u) << g_calls[1];
-    EXPECT_GT(g_calls[1].path.size(), 1u);
-    EXPECT_LE(g_calls.size(), 3u);
+    EXPECT_EQ(walk.calls[1].path.rfind(kSep), 0u) << walk.calls[1];
+    EXPECT_GT(walk.calls[1].path.size(), 1u);
+    EXPECT_LE(walk.calls.size(), 3u);
 }
 
 TEST_F(FindFilesTest, UnlistableFolderGivesOneFolderCall) {
     const std::string file = tree.Write("plain.txt", "x");
     const std::string cases[] = {tree / "missing", file, tree / "missing/deeper"};
     for (const std::string& path : cases) {
-        g_calls.clear();
         EXPECT_EQ(Walk(path, "*.*"), 0) << path;
-        EXPECT_EQ(g_calls, (std::vector<Call>{{path, fkFolder}})) << path;
+        EXPECT_EQ(walk.calls, (std::vector<Call>{{path, fkFolder}})) << path;
     }
-    g_calls.clear();
     EXPECT_EQ(Walk("", "*.*"), 0);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(walk.calls.empty());
 }
 
 TEST_F(FindFilesTest, FoldersThatCannotBeListedAreReported) {
     const std::string file = tree.Write("plain.txt", "x");
     tree.Write("sub/inner.txt", "x");
-    static std::vector<std::string> failures;
-    auto report = [](const std::u16string& folder, int code) {
-        EXPECT_FALSE(IsEndOfListing(code));
-        EXPECT_FALSE(SystemErrorText(code).empty());
-        failures.push_back(U8(folder));
-    };
     struct Case { std::string path; std::vector<std::string> reported; };
     const Case cases[] = {
         {tree / "missing", {tree / "missing"}},
@@ -139,9 +119,8 @@ TEST_F(FindFilesTest, FoldersThatCannotBeListedAreReported) {
         {tree.path(), {}},
     };
     for (const Case& c : cases) {
-        failures.clear();
-        FindFiles(U16(c.path), u"*.*", Record, report);
-        EXPECT_EQ(failures, c.reported) << c.path;
+        Walk(c.path, "*.*");
+        EXPECT_EQ(walk.failedFolders, c.reported) << c.path;
     }
 }
 
@@ -162,17 +141,24 @@ TEST_F(FindFilesTest, FilterRules) {
     for (const Case& c : cases) {
         TempFolder one;
         const std::string path = one.Write(c.name, "");
-        g_calls.clear();
-        const std::int32_t count = FindFiles(U16(one.path()), U16(c.filter), Record);
+        const std::int32_t count = Walk(one.path(), c.filter);
         std::vector<Call> expected{{one.path(), fkFolder}, {path, fkFile}};
         if (c.passes) expected.push_back({path, fkMatch});
         EXPECT_EQ(count, c.passes ? 1 : 0) << c.name << " / " << c.filter;
-        EXPECT_EQ(g_calls, expected) << c.name << " / " << c.filter;
+        EXPECT_EQ(walk.calls, expected) << c.name << " / " << c.filter;
     }
 }
 
-TEST_F(FindFilesTest, WithoutAVisitorStillCounts) {
+TEST_F(FindFilesTest, PlainProcedureSeesTheSameWalk) {
     for (const char* name : {"a.txt", "s/b.txt", "s/t/c.txt", "s/d.log"}) tree.Write(name, "");
+    // A plain procedure reaches its record through module state only.
+    static std::vector<Call> calls;
+    calls.clear();
+    const auto record = [](const std::u16string& path, std::int32_t kind, bool&) { calls.push_back({U8(path), kind}); };
+    EXPECT_EQ(FindFiles(U16(tree.path()), u".TXT", record), 3);
+    EXPECT_EQ(Walk(tree.path(), ".TXT"), 3);
+    EXPECT_EQ(calls, walk.calls);
+    // Without a visitor the tree is still walked and counted.
     EXPECT_EQ(FindFiles(U16(tree.path()), u".TXT", nullptr), 3);
 }
 
@@ -200,26 +186,25 @@ TEST_F(FindFilesTest, StopEndsOnlyTheLevelWhoseFlagItIs) {
          {{top, fkFolder}}, 0},
     };
     for (const Case& c : cases) {
-        g_calls.clear();
-        g_act = [&](const Call& call, bool& stop) { if (c.stopAt(call)) stop = true; };
+        walk.act = [&](const Call& call, bool& stop) { if (c.stopAt(call)) stop = true; };
         EXPECT_EQ(Walk(top, "*.*"), c.count) << c.name;
-        EXPECT_EQ(g_calls, c.expected) << c.name;
+        EXPECT_EQ(walk.calls, c.expected) << c.name;
     }
 }
 
 TEST_F(FindFilesTest, StopInASubfolderLetsTheParentGoOn) {
     for (const char* name : {"s1/a.txt", "s1/b.txt", "s2/c.txt", "d.txt"}) tree.Write(name, "");
     bool stopped = false;
-    g_act = [&](const Call& c, bool& stop) {
+    walk.act = [&](const Call& c, bool& stop) {
         if (c.kind == fkFile && c.path.find(kSep + "s1" + kSep) != std::string::npos && !stopped) stop = stopped = true;
     };
     // s1 ends after its first file; s2 and d.txt still come.
     EXPECT_EQ(Walk(tree.path(), "*.*"), 3);
     int s1Files = 0;
-    for (const Call& c : g_calls) s1Files += c.kind == fkFile && c.path.find(kSep + "s1" + kSep) != std::string::npos;
+    for (const Call& c : walk.calls) s1Files += c.kind == fkFile && c.path.find(kSep + "s1" + kSep) != std::string::npos;
     EXPECT_EQ(s1Files, 1);
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "s2/c.txt", fkMatch}), 1);
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "d.txt", fkMatch}), 1);
+    EXPECT_EQ(walk.Count(Call{tree / "s2/c.txt", fkMatch}), 1);
+    EXPECT_EQ(walk.Count(Call{tree / "d.txt", fkMatch}), 1);
 }
 
 TEST_F(FindFilesTest, FailingVisitorSkipsOnlyThatStep) {
@@ -231,29 +216,26 @@ TEST_F(FindFilesTest, FailingVisitorSkipsOnlyThatStep) {
         {"every folder call", fkFolder, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        g_calls.clear();
-        g_act = [&](const Call& call, bool&) {
+        walk.act = [&](const Call& call, bool&) {
             if (call.kind == c.failingKind) throw std::runtime_error("visitor failed");
         };
         EXPECT_EQ(Walk(tree.path(), ".txt"), c.count) << c.name;
-        auto calls = [&](int kind) {
-            return std::count_if(g_calls.begin(), g_calls.end(), [&](const Call& x) { return x.kind == kind; });
-        };
-        EXPECT_EQ(calls(fkMatch), c.matchCalls) << c.name;
-        EXPECT_EQ(calls(fkFile), c.fileCalls) << c.name;
+        EXPECT_EQ(walk.Count(fkMatch), c.matchCalls) << c.name;
+        EXPECT_EQ(walk.Count(fkFile), c.fileCalls) << c.name;
     }
 }
 
 TEST_F(FindFilesTest, FailureAfterASubfolderKeepsItsCount) {
     tree.Write("s/b.txt", "");
-    g_act = [&](const Call& call, bool&) {
-        if (call.kind == fkFolder && call.path == tree.path() && g_calls.size() > 1) throw std::runtime_error("x");
+    walk.act = [&](const Call& call, bool&) {
+        if (call.kind == fkFolder && call.path == tree.path() && walk.calls.size() > 1) throw std::runtime_error("x");
     };
     EXPECT_EQ(Walk(tree.path(), "*.*"), 1);
 }
 
 #ifndef _WIN32
 // Links, named pipes and names that are not UTF-8 are POSIX matters.
+
 TEST_F(FindFilesTest, FolderLinkLoopIsNotWalkedAgain) {
     tree.Write("a/f.txt", "");
     ASSERT_EQ(symlink("..", (tree / "a/up").c_str()), 0);
@@ -263,31 +245,26 @@ TEST_F(FindFilesTest, FolderLinkLoopIsNotWalkedAgain) {
     // Followed links to folders outside the chain are walked; links back into
     // it give their folder call and nothing else.
     EXPECT_EQ(Walk(tree.path(), "*.*"), 3);  // a/f.txt, a/side/g.txt, other/g.txt
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "a/up", fkFolder}), 1);
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "a/self", fkFolder}), 1);
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "a/side/g.txt", fkMatch}), 1);
+    EXPECT_EQ(walk.Count(Call{tree / "a/up", fkFolder}), 1);
+    EXPECT_EQ(walk.Count(Call{tree / "a/self", fkFolder}), 1);
+    EXPECT_EQ(walk.Count(Call{tree / "a/side/g.txt", fkMatch}), 1);
 }
-#endif
 
-#ifndef _WIN32
-// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(FindFilesTest, SpecialEntriesAreFiles) {
     ASSERT_EQ(symlink("nowhere", (tree / "dangling.txt").c_str()), 0);
     ASSERT_EQ(mkfifo((tree / "pipe.txt").c_str(), 0600), 0);
     EXPECT_EQ(Walk(tree.path(), ".txt"), 2);
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "dangling.txt", fkMatch}), 1);
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), Call{tree / "pipe.txt", fkMatch}), 1);
+    EXPECT_EQ(walk.Count(Call{tree / "dangling.txt", fkMatch}), 1);
+    EXPECT_EQ(walk.Count(Call{tree / "pipe.txt", fkMatch}), 1);
 }
-#endif
 
-#ifndef _WIN32
-// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(FindFilesTest, NameThatIsNotUtf8ComesBackByteExact) {
     const std::string name = "\xD6\xD0\xCE\xC4.txt";  // GBK bytes
     const std::string path = tree.Write(name, "");
     EXPECT_EQ(Walk(tree.path(), ".txt"), 1);
-    EXPECT_EQ(g_calls.back(), (Call{path, fkMatch}));
+    EXPECT_EQ(walk.calls.back(), (Call{path, fkMatch}));
 }
+
 #endif
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include <random>
 
-#include "code_page.h"
-#include "errors.h"
-#include "load_file_text.h"
+#include "textsearch/code_page.h"
+#include "textsearch/errors.h"
+#include "text/load_file_text.h"
 #include "test_support.h"
 
 namespace textsearch {
@@ -30,9 +30,8 @@ struct DecodingCase {
 
 class LoadFileTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetAnsiCodePage(1252); }
-    std::u16string Load(const std::string& bytes, bool useUtf8) {
-        return LoadFileText(U16(folder.Write("f.txt", bytes)), useUtf8);
+    std::u16string Load(const std::string& bytes, bool useUtf8, int codePage = 1252) {
+        return LoadFileText(U16(folder.Write("f.txt", bytes)), useUtf8, codePage);
     }
     TempFolder folder;
 };
@@ -94,15 +93,14 @@ TEST_F(LoadFileTextTest, DecodingSplitAndJoin) {
 
 TEST_F(LoadFileTextTest, CodePageDecidesTheUnmarkedText) {
     const std::string gbk = "\xD6\xD0\xCE\xC4";  // 中文 in GBK
-    SetAnsiCodePage(936);
-    EXPECT_EQ(Load(gbk, false), U16("中文\r\n"));
-    SetAnsiCodePage(1251);
-    EXPECT_EQ(Load("\xCF\xF0\xE8", false), U16("При\r\n"));
-    SetAnsiCodePage(1252);
-    EXPECT_EQ(Load(gbk, false), U16("ÖÐÎÄ\r\n"));
+    EXPECT_EQ(Load(gbk, false, 936), U16("中文\r\n"));
+    EXPECT_EQ(Load("\xCF\xF0\xE8", false, 1251), U16("При\r\n"));
+    EXPECT_EQ(Load(gbk, false, 1252), U16("ÖÐÎÄ\r\n"));
     // A zero byte still ends the text in a double-byte code page.
-    SetAnsiCodePage(936);
-    EXPECT_EQ(Load("\xD6\xD0\0\xCE\xC4"s, false), U16("中\r\n"));
+    EXPECT_EQ(Load("\xD6\xD0\0\xCE\xC4"s, false, 936), U16("中\r\n"));
+    // Without a code page of its own, the one the system implies.
+    const std::string path = folder.Write("g.txt", gbk);
+    EXPECT_EQ(LoadFileText(U16(path), false), LoadFileText(U16(path), false, SystemAnsiCodePage()));
 }
 
 TEST_F(LoadFileTextTest, ResultSplitsAndJoinsBackUnchanged) {
@@ -123,6 +121,7 @@ TEST_F(LoadFileTextTest, ResultSplitsAndJoinsBackUnchanged) {
 
 #ifndef _WIN32
 // Links, named pipes and names that are not UTF-8 are POSIX matters.
+
 TEST_F(LoadFileTextTest, FilesThatCannotBeOpened) {
     ASSERT_EQ(symlink("nowhere", (folder / "dangling").c_str()), 0);
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
@@ -143,30 +142,22 @@ TEST_F(LoadFileTextTest, FilesThatCannotBeOpened) {
         }
     }
 }
-#endif
 
-#ifndef _WIN32
-// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(LoadFileTextTest, OpenErrorNamesTheAbsolutePath) {
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    const testing::CurrentFolder inside(folder.path());
     try {
         LoadFileText(u"rel/missing.txt", false);
         ADD_FAILURE() << "loaded";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(U8(e.Message()), "Cannot open file \"" + folder.path() + "/rel/missing.txt\". No such file or directory");
     }
-    ASSERT_EQ(chdir(previous), 0);
 }
-#endif
 
-#ifndef _WIN32
-// Links, named pipes and names that are not UTF-8 are POSIX matters.
 TEST_F(LoadFileTextTest, NameThatIsNotUtf8Opens) {
     const std::string path = folder.Write("\xD6\xD0.txt", "hit");
     EXPECT_EQ(LoadFileText(U16(path), false), u"hit\r\n");
 }
+
 #endif
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host_path.h"
-#include "runtime.h"
+#include "textsearch/host_path.h"
+#include "textsearch/runtime.h"
 #include "test_support.h"
 
 namespace textsearch {

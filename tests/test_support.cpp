@@ -56,6 +56,15 @@ std::string TempFolder::MakeFolder(std::string_view relative) const {
     return full;
 }
 
+CurrentFolder::CurrentFolder(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(FsPath(path));
+}
+
+CurrentFolder::~CurrentFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
 std::u16string U16(std::string_view utf8) { return TextFromHostBytes(utf8); }
 std::string U8(std::u16string_view text) { return HostBytesFromText(text); }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host_path.h"
+#include "textsearch/host_path.h"
 
 namespace textsearch::testing {
 
@@ -30,6 +30,19 @@ public:
 
 private:
     std::string path_;
+};
+
+// Makes `path` the current folder until the object goes, then puts the one
+// before it back.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& path);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
 };
 
 // The path of the standard library for a path text of the tests.

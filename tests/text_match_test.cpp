@@ -4,12 +4,12 @@
 #include <random>
 #include <span>
 
-#include "code_page.h"
-#include "code_page_traits.h"
-#include "decoding.h"
+#include "textsearch/code_page.h"
+#include "text/code_page_traits.h"
+#include "text/decoding.h"
 #include "differential.h"
 #include "test_support.h"
-#include "text_match.h"
+#include "match/text_match.h"
 
 namespace textsearch {
 namespace {
@@ -163,7 +163,7 @@ TEST(TextMatcher, FindsEveryDoubleByteCharacterWithALetterForSecondByte) {
     for (const int codePage : SupportedCodePages()) {
         const CodePageTraits& traits = TraitsOfCodePage(codePage);
         if (traits.everyByteAlone) continue;
-        SetAnsiCodePage(codePage);
+        Decoder decoder(codePage);
         std::string bytes;
         std::u16string characters;
         for (int lead = 0x80; lead < 0x100; ++lead) {
@@ -172,7 +172,7 @@ TEST(TextMatcher, FindsEveryDoubleByteCharacterWithALetterForSecondByte) {
                 if (!traits.pairJoins[static_cast<std::size_t>(lead << 8 | second)]) continue;
                 const unsigned char pair[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(second)};
                 std::u16string reads;
-                DecodeAnsiCodePage(codePage, pair, 2, reads);
+                decoder.DecodeCodePage(pair, 2, reads);
                 if (reads.size() != 1) continue;
                 bytes.append(reinterpret_cast<const char*>(pair), 2);
                 bytes += ' ';
@@ -183,7 +183,7 @@ TEST(TextMatcher, FindsEveryDoubleByteCharacterWithALetterForSecondByte) {
         const std::u16string file = testing::U16(folder.Write("cp" + std::to_string(codePage), bytes));
         for (const bool ignoreCase : {false, true}) {
             for (const char16_t c : characters) {
-                TextMatcher one(std::u16string(1, c), false, ignoreCase);
+                TextMatcher one(std::u16string(1, c), false, ignoreCase, codePage);
                 ASSERT_TRUE(one.FileContains(file)) << "code page " << codePage << " U+" << std::hex << int(c)
                                                     << " ignoreCase " << ignoreCase;
             }

@@ -19,7 +19,7 @@
 
 #include "Unit_main.h"
 #include "error_box.h"
-#include "kelFindFile.h"
+#include "walk/kelFindFile.h"
 #include "test_support.h"
 
 using textsearch::testing::TempFolder;

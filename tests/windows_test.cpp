@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "kelFindFile.h"
-#include "load_file_text.h"
+#include "textsearch/errors.h"
+#include "walk/kelFindFile.h"
+#include "text/load_file_text.h"
 #include "test_support.h"
+#include "walk_recording.h"
 
 namespace textsearch {
 namespace {
@@ -17,45 +18,29 @@ namespace {
 using testing::TempFolder;
 using testing::U16;
 using testing::U8;
-
-struct Call {
-    std::string path;
-    std::int32_t kind;
-    bool operator==(const Call&) const = default;
-};
-
-std::vector<Call> g_calls;
-
-// Records the calls and ends every level after its first entry, so that a
-// whole drive is not walked.
-void RecordFirstEntry(const std::u16string& path, std::int32_t kind, bool& stop) {
-    g_calls.push_back({U8(path), kind});
-    stop = g_calls.size() > 1;
-}
+using testing::Call;
 
 TEST(WindowsWalk, DriveRootWithOrWithoutItsBackslash) {
-    for (const char16_t* root : {u"Z:\\", u"Z:"}) {
-        g_calls.clear();
-        FindFiles(root, u"*.*", RecordFirstEntry);
-        ASSERT_GE(g_calls.size(), 2u) << U8(root);
-        EXPECT_EQ(g_calls[0], (Call{"Z:", fkFolder})) << U8(root);
+    for (const char* root : {"Z:\\", "Z:"}) {
+        testing::WalkRecorder walk;
+        // Every level ends after its first entry: the whole drive is not walked.
+        walk.act = [&walk](const Call&, bool& stop) { stop = walk.calls.size() > 1; };
+        walk.Walk(root, "*.*");
+        ASSERT_GE(walk.calls.size(), 2u) << root;
+        EXPECT_EQ(walk.calls[0], (Call{"Z:", fkFolder})) << root;
         // Drive letter, colon, backslash, name.
-        EXPECT_EQ(g_calls[1].path.rfind("Z:\\", 0), 0u) << g_calls[1].path;
-        EXPECT_EQ(g_calls[1].path.find('\\', 3), std::string::npos) << g_calls[1].path;
+        EXPECT_EQ(walk.calls[1].path.rfind("Z:\\", 0), 0u) << walk.calls[1].path;
+        EXPECT_EQ(walk.calls[1].path.find('\\', 3), std::string::npos) << walk.calls[1].path;
     }
 }
 
 TEST(WindowsWalk, ForwardSlashIsNotStripped) {
     TempFolder tree;
     tree.Write("only.txt", "");
-    std::vector<Call> calls;
-    static std::vector<Call>* record;
-    record = &calls;
-    FindFiles(U16(tree.path() + "/"), u"*.*", [](const std::u16string& path, std::int32_t kind, bool&) {
-        record->push_back({U8(path), kind});
-    });
+    testing::WalkRecorder walk;
+    walk.Walk(tree.path() + "/", "*.*");
     const std::string file = tree.path() + "/\\only.txt";
-    EXPECT_EQ(calls, (std::vector<Call>{{tree.path() + "/", fkFolder}, {file, fkFile}, {file, fkMatch}}));
+    EXPECT_EQ(walk.calls, (std::vector<Call>{{tree.path() + "/", fkFolder}, {file, fkFile}, {file, fkMatch}}));
 }
 
 TEST(WindowsWalk, UpperCaseNamesMeetALowerCaseFilter) {
@@ -100,17 +85,15 @@ TEST(WindowsLoad, OpenErrorsCarryTheSystemText) {
 
 TEST(WindowsLoad, RelativePathIsNamedAbsolute) {
     TempFolder folder;
-    wchar_t previous[MAX_PATH];
-    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
-    const std::u16string wideFolder = Wide(folder.path());
-    ASSERT_TRUE(SetCurrentDirectoryW(reinterpret_cast<LPCWSTR>(wideFolder.c_str())));
     std::string message;
-    try {
-        LoadFileText(u"rel\\missing.txt", false);
-    } catch (const EFOpenError& e) {
-        message = U8(e.Message());
+    {
+        const testing::CurrentFolder inside(folder.path());
+        try {
+            LoadFileText(u"rel\\missing.txt", false);
+        } catch (const EFOpenError& e) {
+            message = U8(e.Message());
+        }
     }
-    SetCurrentDirectoryW(previous);
     EXPECT_FALSE(ReasonOf(message, folder / "rel/missing.txt").empty()) << message;
 }
 

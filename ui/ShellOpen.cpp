@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "runtime.h"
+#include "textsearch/runtime.h"
 
 namespace textsearch::ui {
 

@@ -6,9 +6,8 @@
 
 #include "ShellOpen.h"
 #include "error_box.h"
-#include "errors.h"
-#include "kelFindFile.h"
-#include "search_run.h"
+#include "textsearch/errors.h"
+#include "textsearch/search.h"
 
 namespace textsearch::ui {
 
@@ -80,15 +79,16 @@ void TForm_main::dp1DragFile(QObject* /*Sender*/, const QStringList& FileList) {
 
 void TForm_main::btn1Click(QObject* /*Sender*/) {
     mmo1->clear();
-    StoreSearchSettings(edt3->text().toStdU16String(), chk1->isChecked(), chk2->isChecked());
+    SearchSettings settings;
+    settings.ignoreCase = chk2->isChecked();
+    settings.searchText = edt3->text().toStdU16String();  // folded by the search when ignoreCase
+    settings.useUtf8 = chk1->isChecked();
     const std::u16string extensions = edt2->text().toStdU16String();
     const std::u16string folder = edt1->text().toStdU16String();
     // The search holds the window until it ends; the cursor says so.
     const WaitCursor waiting;
     TMemoLines mmo1Lines(mmo1);
-    ResultLines = &mmo1Lines;
-    FindFiles(folder, extensions, MatchFile);
-    ResultLines = nullptr;
+    Search(settings, mmo1Lines).Run(folder, extensions);
 }
 
 void TForm_main::lbl5Click(QObject* /*Sender*/) { ShellOpen(kMakerHomePage, QString(), SW_SHOWNORMAL); }

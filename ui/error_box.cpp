@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-#include "errors.h"
+#include "textsearch/errors.h"
 
 namespace textsearch::ui {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "code_page.h"
+#include "textsearch/code_page.h"
 #include "differential.h"
 
 namespace {

@@ -1,0 +1,73 @@
+// One search: under a folder and all of its subfolders, the files whose
+// extension passes a filter and whose text holds the search text, in the
+// order the folder walk meets them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "textsearch/errors.h"
+
+namespace textsearch {
+
+// The ordered lines a search appends its hits to.
+class TResultLines {
+public:
+    virtual ~TResultLines() = default;
+    virtual void Clear() = 0;
+    virtual void Append(const std::u16string& line) = 0;
+};
+
+// A plain in-memory list of lines.
+class TLineList : public TResultLines {
+public:
+    void Clear() override { lines.clear(); }
+    void Append(const std::u16string& line) override { lines.push_back(line); }
+    std::vector<std::u16string> lines;
+};
+
+// Told about what a search could not read; the search goes on either way.
+class TSearchProblems {
+public:
+    virtual ~TSearchProblems() = default;
+    // A file that passed the filter and could not be read: ESpecialFile for a
+    // named pipe, a socket or a device, which is never opened; EFOpenError
+    // for one that could not be opened; EOutOfMemory and others otherwise.
+    virtual void FileFailed(const std::u16string& path, const Exception& failure) = 0;
+    // A folder that could not be listed, or not to its end, with the
+    // system's text for the reason.
+    virtual void FolderFailed(const std::u16string& folder, const std::u16string& reason) = 0;
+};
+
+struct SearchSettings {
+    std::u16string searchText;  // as typed; folded by the search when ignoreCase is set
+    bool useUtf8 = false;       // decode every file as strict UTF-8
+    bool ignoreCase = false;    // fold A-Z to a-z in the search text and in every file's text
+    int codePage = 0;           // the legacy code page for files without a mark; 0: the system's
+};
+
+// A search owns everything it needs: a snapshot of the settings, the matcher
+// with its buffers, and the folders its walk has open. It appends each hit
+// to `hits` as soon as it is found and tells `problems` (when not null)
+// about what it could not read; both must outlive the search.
+class Search {
+public:
+    // Fails with Exception when the code page is not supported.
+    Search(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems = nullptr);
+    ~Search();
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    // Walks `folder` as FindFiles does, with `extensions` as the filter, and
+    // tests every file that passes. Returns the walk's count. May be run
+    // again; each run appends to the same hits.
+    std::int32_t Run(const std::u16string& folder, const std::u16string& extensions);
+
+private:
+    class Walker;
+    std::unique_ptr<Walker> walker_;
+};
+
+}  // namespace textsearch

@@ -1,0 +1,42 @@
+// Opening and reading one file, read only, on the host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace textsearch {
+
+class OpenFolders;
+
+// An open file. Opening never creates and never blocks, and only a regular
+// file (or a link to one) opens: a folder fails like a file that cannot be
+// opened, and a named pipe, a socket or a device fails with ESpecialFile
+// without being opened at all. The file is closed when the object goes.
+class ReadOnlyFile {
+public:
+    // Fails with EFOpenError naming the path made absolute and the reason.
+    // With `folders`, an entry of the folder its walk is listing opens
+    // relative to that folder, taking what the listing knows of it.
+    explicit ReadOnlyFile(const std::u16string& path, OpenFolders* folders = nullptr);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // The file's size in bytes when it was opened.
+    std::uint64_t Size() const { return size_; }
+
+    // Reads from the current position into `buffer` until `count` bytes have
+    // arrived, the file ends or a read fails; returns how many arrived. A
+    // failing read is not an error: what it did not deliver is simply missing.
+    std::size_t Read(void* buffer, std::size_t count);
+
+private:
+    std::intptr_t handle_ = -1;  // the host's descriptor or handle
+    std::uint64_t size_ = 0;
+};
+
+// `path` made absolute against the current folder, for messages.
+std::u16string AbsolutePathText(const std::u16string& path);
+
+}  // namespace textsearch

@@ -1,0 +1,74 @@
+// Opening and reading a file on Windows: CreateFileW for reading with read
+// sharing only, the size by 64-bit seeks, ReadFile, CloseHandle.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "textsearch/errors.h"
+#include "io/file_reading.h"
+#include "io/system_error_text.h"
+
+namespace textsearch {
+
+namespace {
+
+LPCWSTR Wide(const std::u16string& text) { return reinterpret_cast<LPCWSTR>(text.c_str()); }
+
+[[noreturn]] void FailToOpen(const std::u16string& path, std::u16string_view reason) {
+    throw EFOpenError(AbsolutePathText(path), reason);
+}
+
+}  // namespace
+
+std::u16string AbsolutePathText(const std::u16string& path) {
+    const DWORD needed = GetFullPathNameW(Wide(path), 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::vector<wchar_t> full(needed);
+    const DWORD length = GetFullPathNameW(Wide(path), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return path;
+    return std::u16string(reinterpret_cast<const char16_t*>(full.data()), length);
+}
+
+ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/) {
+    const HANDLE handle = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, SystemErrorText(static_cast<int>(GetLastError())));
+    // A console or a pipe would block a read; only files on a disk are read.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        throw ESpecialFile(AbsolutePathText(path));
+    }
+    // The size by 64-bit seeks: where we are, the end, and back.
+    LONG high = 0;
+    const DWORD lowHere = SetFilePointer(handle, 0, &high, FILE_CURRENT);
+    const LONG highHere = high;
+    high = 0;
+    const DWORD lowEnd = SetFilePointer(handle, 0, &high, FILE_END);
+    if (lowEnd == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+        const DWORD code = GetLastError();
+        CloseHandle(handle);
+        FailToOpen(path, SystemErrorText(static_cast<int>(code)));
+    }
+    size_ = static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32 | lowEnd;
+    high = highHere;
+    SetFilePointer(handle, static_cast<LONG>(lowHere), &high, FILE_BEGIN);
+    handle_ = reinterpret_cast<std::intptr_t>(handle);
+}
+
+ReadOnlyFile::~ReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+std::size_t ReadOnlyFile::Read(void* buffer, std::size_t count) {
+    auto* at = static_cast<char*>(buffer);
+    std::size_t delivered = 0;
+    while (delivered < count) {
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - delivered, std::size_t{1} << 30));
+        DWORD got = 0;
+        if (!ReadFile(reinterpret_cast<HANDLE>(handle_), at + delivered, ask, &got, nullptr) || got == 0) break;
+        delivered += got;
+    }
+    return delivered;
+}
+
+}  // namespace textsearch

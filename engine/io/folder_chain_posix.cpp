@@ -1,0 +1,165 @@
+#include "io/folder_chain_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "textsearch/host_path.h"
+
+namespace textsearch {
+
+namespace {
+
+// Handles kept at once: the newest folders of the chain.
+constexpr std::size_t kHeldLevels = 32;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+
+// The entry name when `path` is `folder` followed by one name, else empty.
+std::u16string_view EntryNameIn(std::u16string_view folder, std::u16string_view path) {
+    if (!path.starts_with(folder)) return {};
+    const std::u16string_view name = path.substr(folder.size());
+    if (name.empty() || name.find(kPathSeparator) != std::u16string_view::npos) return {};
+    // "." and ".." are not entries of the folder in the sense meant here.
+    if (name == u"." || name == u"..") return {};
+    return name;
+}
+
+}  // namespace
+
+FolderIdentity IdentityOf(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return {};
+    return FolderIdentity{true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+OpenFolders::OpenFolders() : chain_(std::make_unique<Chain>()) {}
+OpenFolders::~OpenFolders() = default;
+
+OpenFolders::Chain::~Chain() {
+    for (Level& level : levels_) Release(level);
+}
+
+int OpenFolders::Chain::OpenFolder(std::u16string_view folderText) {
+    std::u16string_view folder = folderText;
+    if (!folder.empty() && folder.back() == kPathSeparator) folder.remove_suffix(1);
+    if (!levels_.empty() && levels_.back().fd >= 0) {
+        const std::u16string_view name = EntryNameIn(text_, folder);
+        if (!name.empty()) return openat(levels_.back().fd, HostBytesFromText(name).c_str(), kFolderFlags);
+    }
+    return OpenFolderByPath(folderText);
+}
+
+int OpenFolderByPath(std::u16string_view folderText) {
+    const std::string host = folderText.empty() ? std::string(".") : HostBytesFromText(folderText);
+    return open(host.c_str(), kFolderFlags);
+}
+
+std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, const FolderIdentity& identity) {
+    std::u16string_view folder = folderText;
+    if (!folder.empty() && folder.back() == kPathSeparator) folder.remove_suffix(1);
+    // Everything that can run out of memory comes first, so that a failure
+    // leaves the chain as it was and `fd` with the caller.
+    Level level;
+    level.identity = identity;
+    const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameIn(text_, folder);
+    if (levels_.size() == levels_.capacity()) levels_.reserve(2 * levels_.size() + 16);
+    if (name.empty()) {
+        level.start = true;
+        level.startText.assign(folderText);
+        std::u16string text(folderText);
+        level.textBefore = std::move(text_);
+        text_ = std::move(text);
+    } else {
+        level.name.assign(name);
+        if (text_.capacity() < text_.size() + name.size() + 1) text_.reserve(2 * (text_.size() + name.size() + 1));
+        text_ += name;
+        text_ += kPathSeparator;
+    }
+    level.fd = fd;
+    levels_.push_back(std::move(level));
+    if (levels_.size() > kHeldLevels) Release(levels_[levels_.size() - 1 - kHeldLevels]);
+    return levels_.size() - 1;
+}
+
+void OpenFolders::Chain::Pop(std::size_t level) {
+    while (levels_.size() > level) {
+        Level& newest = levels_.back();
+        Release(newest);
+        if (newest.start) {
+            text_ = std::move(newest.textBefore);
+        } else {
+            text_.resize(text_.size() - newest.name.size() - 1);
+        }
+        levels_.pop_back();
+    }
+    if (levels_.size() >= kHeldLevels) TakeBack(levels_.size() - kHeldLevels);
+}
+
+void OpenFolders::Chain::SetCurrentEntry(std::size_t level, const char* hostName, EntryKind kind) {
+    if (level >= levels_.size()) return;
+    levels_[level].currentName = hostName;
+    levels_[level].currentKind = kind;
+}
+
+int OpenFolders::Chain::HandleFor(std::u16string_view path, const char*& hostName, EntryKind& kind) {
+    hostName_.clear();
+    kind = EntryKind::Unknown;
+    if (!levels_.empty() && levels_.back().fd >= 0) {
+        const std::u16string_view name = EntryNameIn(text_, path);
+        if (!name.empty()) {
+            const Level& newest = levels_.back();
+            AppendHostBytesFromText(name, hostName_);
+            if (newest.currentName != nullptr && hostName_ == newest.currentName) kind = newest.currentKind;
+            hostName = hostName_.c_str();
+            return newest.fd;
+        }
+    }
+    AppendHostBytesFromText(path, hostName_);
+    hostName = hostName_.c_str();
+    return AT_FDCWD;
+}
+
+void OpenFolders::Chain::Release(Level& level) {
+    if (level.fd >= 0) close(level.fd);
+    level.fd = -1;
+}
+
+int OpenFolders::Chain::OpenChecked(int parent, const std::u16string& name, const FolderIdentity& identity) const {
+    const int fd = openat(parent, name.empty() ? "." : HostBytesFromText(name).c_str(), kFolderFlags);
+    if (fd < 0) return -1;
+    if (IdentityOf(fd) == identity) return fd;
+    close(fd);
+    return -1;
+}
+
+// The level below holds its handle; its ".." is the folder unless the walk
+// came through a link or the tree changed, and then the folder is opened
+// again from the nearest start above, name by name. A folder that cannot be
+// taken back keeps no handle: its entries are then opened by their paths.
+void OpenFolders::Chain::TakeBack(std::size_t index) {
+    Level& level = levels_[index];
+    if (level.fd >= 0 || !level.identity.known) return;
+    const Level& below = levels_[index + 1];
+    if (!below.start && below.fd >= 0) {
+        level.fd = OpenChecked(below.fd, u"..", level.identity);
+        if (level.fd >= 0) return;
+    }
+    std::size_t from = index;
+    while (!levels_[from].start) --from;
+    int fd = OpenFolderByPath(levels_[from].startText);
+    if (fd >= 0 && IdentityOf(fd) != levels_[from].identity) {
+        close(fd);
+        fd = -1;
+    }
+    for (std::size_t i = from + 1; fd >= 0 && i <= index; ++i) {
+        const int next = OpenChecked(fd, levels_[i].name, levels_[i].identity);
+        close(fd);
+        fd = next;
+    }
+    level.fd = fd;
+}
+
+}  // namespace textsearch

@@ -1,0 +1,83 @@
+// The folder chain behind OpenFolders on POSIX hosts: the walk's folders
+// from its start to the one being listed, each opened relative to its
+// parent. Only the newest few folders keep a handle; a deeper tree releases
+// the handles above them and takes each back (through "..", checked against
+// the folder's identity) when the walk returns there, so the handles in use
+// stay few however deep the tree. Listings must be closed in the reverse
+// order of their opening, as the walk does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/open_folders.h"
+#include "walk/listing.h"
+
+namespace textsearch {
+
+// What a listed entry is, as far as the listing could tell without opening it.
+enum class EntryKind : std::uint8_t { Unknown, Folder, RegularFile, Special };
+
+class OpenFolders::Chain {
+public:
+    Chain() = default;
+    ~Chain();
+    Chain(const Chain&) = delete;
+    Chain& operator=(const Chain&) = delete;
+
+    // Opens the folder `folderText` (ending in the separator) for listing:
+    // relative to the newest folder when it names an entry of it, otherwise
+    // by its path. Returns the descriptor, or -1 with errno set.
+    int OpenFolder(std::u16string_view folderText);
+
+    // Makes the folder opened by OpenFolder the newest; the chain owns `fd`
+    // from here on, unless this fails (out of memory), which changes nothing.
+    // Returns the level's number, for Pop.
+    std::size_t Push(std::u16string_view folderText, int fd, const FolderIdentity& identity);
+
+    // Ends the newest level, closing its handle.
+    void Pop(std::size_t level);
+
+    // Tells the newest level which of its entries the walk is at.
+    void SetCurrentEntry(std::size_t level, const char* hostName, EntryKind kind);
+
+    // For a `path` that names an entry of the newest folder: that folder's
+    // handle, with `kind` set to what the listing knows of the entry and
+    // the returned name to the entry's name in host bytes. Otherwise
+    // AT_FDCWD, `kind` Unknown and the whole path in host bytes. The name
+    // lives until the next call.
+    int HandleFor(std::u16string_view path, const char*& hostName, EntryKind& kind);
+
+private:
+    struct Level {
+        std::u16string name;  // the entry name in the parent; empty for a start
+        bool start = false;   // opened by its path, not relative to a parent
+        std::u16string startText;  // a start's own folder text
+        std::u16string textBefore;  // a start's: the chain's text before it
+        FolderIdentity identity;
+        int fd = -1;  // -1 while released
+        const char* currentName = nullptr;
+        EntryKind currentKind = EntryKind::Unknown;
+    };
+
+    void Release(Level& level);
+    void TakeBack(std::size_t index);
+    int OpenChecked(int parent, const std::u16string& name, const FolderIdentity& identity) const;
+
+    std::vector<Level> levels_;
+    std::u16string text_;   // the newest folder's text, ending in the separator
+    std::string hostName_;  // HandleFor's answer, kept to spare an allocation per file
+};
+
+// Opens the folder `folderText` (empty for the current one) by its path, for
+// listing. Returns the descriptor, or -1 with errno set.
+int OpenFolderByPath(std::u16string_view folderText);
+
+// The identity of an open folder, or an unknown one.
+FolderIdentity IdentityOf(int fd);
+
+}  // namespace textsearch

@@ -1,0 +1,150 @@
+#include "match/byte_search.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace textsearch {
+
+namespace {
+
+bool IsLowerLetter(unsigned char b) { return b >= 'a' && b <= 'z'; }
+
+// How common a byte is in the files people search (source, logs, prose in
+// ASCII and UTF-8, some binaries); higher is more common. Only the order
+// matters: it picks the needle's bytes least likely to give a false lead.
+constexpr std::array<unsigned char, 256> MakeByteCommonness() {
+    std::array<unsigned char, 256> score{};
+    for (int b = 0; b < 256; ++b) score[b] = 10;                         // other control bytes
+    for (int b = 0x80; b < 0xC0; ++b) score[b] = 70;                     // UTF-8 continuation
+    for (int b = 0xC0; b < 0x100; ++b) score[b] = 40;                    // UTF-8 leads, legacy pages
+    for (int b = 0xE4; b <= 0xE9; ++b) score[b] = 80;                    // CJK leads
+    for (int b = '0'; b <= '9'; ++b) score[b] = 90;
+    for (int b = 'A'; b <= 'Z'; ++b) score[b] = 75;
+    for (const char c : "!#$%&?@^`|~") score[static_cast<unsigned char>(c)] = 50;
+    for (const char c : "\"'()*+,-./:;<=>[\\]_{}") score[static_cast<unsigned char>(c)] = 110;
+    score['\t'] = 120;
+    score['\r'] = 100;
+    score['\n'] = 140;
+    score[0] = 60;
+    score[0xFF] = 50;
+    // Letters in the order of their frequency in English and identifiers.
+    const char* byFrequency = "etaoinsrhldcumfpgwybvkxjqz";
+    for (int i = 0; byFrequency[i] != 0; ++i) {
+        score[static_cast<unsigned char>(byFrequency[i])] = static_cast<unsigned char>(250 - 5 * i);
+    }
+    score[' '] = 255;
+    return score;
+}
+
+constexpr std::array<unsigned char, 256> kByteCommonness = MakeByteCommonness();
+
+// Candidate checks allowed beyond the bytes passed before giving up on the
+// quick scan; keeps repetitive text linear.
+constexpr std::size_t kCheckAllowance = 1024;
+
+}  // namespace
+
+ByteSearcher::ByteSearcher(std::string needle, bool foldAsciiCase)
+    : needle_(std::move(needle)), fold_(foldAsciiCase) {
+    // Widened bytes above 0x7F must stay bytes, not sign-extended chars.
+    std::u16string units;
+    for (const char c : needle_) units.push_back(static_cast<unsigned char>(c));
+    kmp_ = KmpMatcher(std::move(units), foldAsciiCase);
+    if (needle_.size() < 2) return;
+    auto commonness = [&](std::size_t i) {
+        // A folded letter matches two byte values, so it counts as more common.
+        const unsigned char b = static_cast<unsigned char>(needle_[i]);
+        const unsigned score = kByteCommonness[b];
+        return fold_ && IsLowerLetter(b) ? score + kByteCommonness[b - 32] : score;
+    };
+    rare1_ = 0;
+    for (std::size_t i = 1; i < needle_.size(); ++i) {
+        if (commonness(i) < commonness(rare1_)) rare1_ = i;
+    }
+    rare2_ = rare1_ == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < needle_.size(); ++i) {
+        if (i == rare1_) continue;
+        // Prefer a second byte that differs from the first.
+        const bool same = needle_[i] == needle_[rare1_];
+        const bool sameBest = needle_[rare2_] == needle_[rare1_];
+        if ((sameBest && !same) || (same == sameBest && commonness(i) < commonness(rare2_))) rare2_ = i;
+    }
+}
+
+bool ByteSearcher::MatchesAt(const unsigned char* at) const {
+    if (!fold_) return std::memcmp(at, needle_.data(), needle_.size()) == 0;
+    for (std::size_t i = 0; i < needle_.size(); ++i) {
+        unsigned char b = at[i];
+        if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
+        if (b != static_cast<unsigned char>(needle_[i])) return false;
+    }
+    return true;
+}
+
+bool ByteSearcher::OccursFrom(const unsigned char* bytes, std::size_t size, std::size_t from) const {
+    std::size_t state = 0;
+    return kmp_.Advance(state, bytes + from, size - from);
+}
+
+bool ByteSearcher::Occurs(const unsigned char* bytes, std::size_t size) const {
+    const std::size_t m = needle_.size();
+    if (m == 0) return true;
+    if (size < m) return false;
+    if (m == 1) {
+        const unsigned char b = static_cast<unsigned char>(needle_[0]);
+        if (std::memchr(bytes, b, size) != nullptr) return true;
+        return fold_ && IsLowerLetter(b) && std::memchr(bytes, b - 32, size) != nullptr;
+    }
+    const unsigned char b1 = static_cast<unsigned char>(needle_[rare1_]);
+    const unsigned char b2 = static_cast<unsigned char>(needle_[rare2_]);
+    // A lower-case letter with its 0x20 bit forced on matches both cases.
+    const unsigned char or1 = fold_ && IsLowerLetter(b1) ? 0x20 : 0;
+    const unsigned char or2 = fold_ && IsLowerLetter(b2) ? 0x20 : 0;
+    const std::size_t last = size - m;  // the last start position
+    std::size_t checks = 0;
+    std::size_t start = 0;
+#if defined(__SSE2__)
+    const __m128i want1 = _mm_set1_epi8(static_cast<char>(b1));
+    const __m128i want2 = _mm_set1_epi8(static_cast<char>(b2));
+    const __m128i force1 = _mm_set1_epi8(static_cast<char>(or1));
+    const __m128i force2 = _mm_set1_epi8(static_cast<char>(or2));
+    auto candidates = [&](std::size_t at) {
+        const __m128i at1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + rare1_));
+        const __m128i at2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + rare2_));
+        return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at1, force1), want1),
+                             _mm_cmpeq_epi8(_mm_or_si128(at2, force2), want2));
+    };
+    // Sixty-four positions a round, with one test when none is a candidate;
+    // the last few positions go one by one.
+    for (; start + 64 <= last + 1; start += 64) {
+        const __m128i c0 = candidates(start);
+        const __m128i c1 = candidates(start + 16);
+        const __m128i c2 = candidates(start + 32);
+        const __m128i c3 = candidates(start + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) == 0) continue;
+        std::uint64_t mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c0))) |
+                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c1))) << 16 |
+                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c2))) << 32 |
+                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c3))) << 48;
+        while (mask != 0) {
+            const std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctzll(mask));
+            if (MatchesAt(bytes + candidate)) return true;
+            if (++checks > start / 8 + kCheckAllowance) return OccursFrom(bytes, size, candidate + 1);
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; start <= last; ++start) {
+        if ((bytes[start + rare1_] | or1) != b1 || (bytes[start + rare2_] | or2) != b2) continue;
+        if (MatchesAt(bytes + start)) return true;
+        if (++checks > start / 8 + kCheckAllowance) return OccursFrom(bytes, size, start + 1);
+    }
+    return false;
+}
+
+}  // namespace textsearch

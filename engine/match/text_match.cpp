@@ -1,0 +1,290 @@
+#include "match/text_match.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "io/chunk_reader.h"
+#include "text/code_page_traits.h"
+#include "text/decoding.h"
+#include "textsearch/errors.h"
+#include "io/file_reading.h"
+#include "textsearch/host_path.h"
+#include "text/line_ends.h"
+#include "text/load_file_text.h"
+#include "textsearch/runtime.h"
+#include "text/utf8.h"
+
+namespace textsearch {
+
+namespace {
+
+bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// True when `text` pairs every surrogate.
+bool SurrogatesPaired(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!IsSurrogate(text[i])) continue;
+        if (text[i] > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) {
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+// True when every surrogate of `text` is paired, except perhaps a low one at
+// its start and a high one at its end, which may match half of a pair: text
+// decoded from UTF-8 pairs all of its surrogates.
+bool CanOccurInUtf8Text(std::u16string_view text) {
+    if (!text.empty() && text.front() >= 0xDC00 && text.front() <= 0xDFFF) text.remove_prefix(1);
+    if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.remove_suffix(1);
+    return SurrogatesPaired(text);
+}
+
+bool IsAscii(const unsigned char* p, std::size_t n) { return AsciiRunLength(p, n) == n; }
+
+std::size_t UntilNul(const unsigned char* p, std::size_t n) {
+    const void* nul = std::memchr(p, 0, n);
+    return nul == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - p);
+}
+
+std::size_t UntilNul(const std::u16string& text) {
+    const std::size_t nul = text.find(u'\0');
+    return nul == std::u16string::npos ? text.size() : nul;
+}
+
+// Room for `count` units twice over, the most that normalising can write.
+template <typename Container>
+typename Container::value_type* RoomFor(Container& scratch, std::size_t count) {
+    if (scratch.size() < 2 * count) scratch.resize(2 * count);
+    return scratch.data();
+}
+
+// One file's search across the pieces of its text: the pieces are fed in
+// order, a hit may span them, and the end of the text is announced.
+class PieceSearch {
+public:
+    // `normalizedBytes` and `normalizedUnits`, when not null, receive each
+    // piece with its line ends in CR LF form before it is searched.
+    PieceSearch(const KmpMatcher& stream, const ByteSearcher& bytes, bool bytesCanHit,
+                std::vector<unsigned char>* normalizedBytes, std::u16string* normalizedUnits)
+        : stream_(stream), bytes_(bytes), bytesCanHit_(bytesCanHit),
+          normalizedBytes_(normalizedBytes), normalizedUnits_(normalizedUnits) {}
+
+    bool FeedUnits(const char16_t* units, std::size_t count) {
+        if (normalizedUnits_ != nullptr) {
+            char16_t* const out = RoomFor(*normalizedUnits_, count);
+            count = lineEnds_.Normalize(units, count, out);
+            units = out;
+        }
+        return stream_.Advance(state_, units, count);
+    }
+
+    // Bytes that read as themselves: searched in place, with the resumable
+    // matcher only at the two ends, where a hit may cross into a
+    // neighbouring piece.
+    bool FeedBytes(const unsigned char* bytes, std::size_t count) {
+        if (normalizedBytes_ != nullptr) {
+            unsigned char* const out = RoomFor(*normalizedBytes_, count);
+            count = lineEnds_.Normalize(bytes, count, out);
+            bytes = out;
+        }
+        const std::size_t reach = stream_.NeedleSize() - 1;
+        const std::size_t head = std::min(count, reach);
+        const bool carried = state_ > 0;
+        if (carried && stream_.Advance(state_, bytes, head)) return true;
+        if (bytesCanHit_ && bytes_.Occurs(bytes, count)) return true;
+        if (!carried || count > head) {
+            // With no hit, the state depends only on the last `reach` units.
+            const std::size_t tail = std::min(count, reach);
+            state_ = 0;
+            stream_.Advance(state_, bytes + count - tail, tail);
+        }
+        return false;
+    }
+
+    // The text has ended (at its first NUL or at the end of the file); true
+    // when the CR LF that completes its last line makes the hit.
+    bool Finish() {
+        if (normalizedBytes_ == nullptr && normalizedUnits_ == nullptr) return false;
+        if (!lineEnds_.EndAddsLineEnd()) return false;
+        return stream_.Advance(state_, u"\r\n", 2);
+    }
+
+private:
+    const KmpMatcher& stream_;
+    const ByteSearcher& bytes_;
+    bool bytesCanHit_;
+    std::vector<unsigned char>* normalizedBytes_;
+    std::u16string* normalizedUnits_;
+    LineEndNormalizer lineEnds_;
+    std::size_t state_ = 0;
+};
+
+}  // namespace
+
+bool LiteralFileContains(const std::u16string& path, const std::u16string& searchText, bool useUtf8,
+                         bool ignoreCase, int codePage) {
+    std::u16string text = LoadFileText(path, useUtf8, codePage);
+    if (ignoreCase) LowerCaseInPlace(text);
+    return Pos(searchText, text) > 0;
+}
+
+TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, int codePage,
+                         std::size_t chunkBytes)
+    : searchText_(std::move(searchText)),
+      useUtf8_(useUtf8),
+      ignoreCase_(ignoreCase),
+      chunkBytes_(chunkBytes),
+      decoder_(codePage),
+      traits_(TraitsOfCodePage(codePage)) {
+    canOccur_ = !searchText_.empty() && searchText_.find(u'\0') == std::u16string::npos;
+    utf8Bytes_ = SurrogatesPaired(searchText_);
+    inUtf8Text_ = CanOccurInUtf8Text(searchText_);
+    hasLineEnd_ = searchText_.find_first_of(u"\r\n") != std::u16string::npos;
+    for (char16_t c : searchText_) {
+        asciiNeedle_ = asciiNeedle_ && c < 0x80;
+        printableNeedle_ = printableNeedle_ && c >= 0x20 && c <= 0x7E;
+    }
+    // With every surrogate paired, the host form is the plain UTF-8.
+    if (utf8Bytes_) utf8Needle_ = ByteSearcher(HostBytesFromText(searchText_), ignoreCase_);
+    unitNeedle_ = KmpMatcher(searchText_, ignoreCase_);
+    PlanForCodePage();
+}
+
+void TextMatcher::PlanForCodePage() {
+    const CodePageTraits& traits = traits_;
+    plan_.neverOccurs = std::any_of(searchText_.begin(), searchText_.end(), [&](char16_t c) {
+        return NeverDecodedTo(traits, c) && !(ignoreCase_ && c >= u'a' && c <= u'z' &&
+                                              !NeverDecodedTo(traits, static_cast<char16_t>(c - 32)));
+    });
+    // Bytes that lack the search text's only encoding prove a miss. Its line
+    // ends may stand in the file as a lone CR or LF, so it must hold none.
+    std::string encoded;
+    plan_.encodedUsable = !plan_.neverOccurs && !hasLineEnd_ && EncodeFromUniqueSources(traits, searchText_, encoded);
+    if (plan_.encodedUsable && ignoreCase_) {
+        // A letter may stand in the file in either case, each from its own
+        // byte; other bytes must match exactly, but folding every byte of
+        // both sides keeps the test a sound one, if a little less strict.
+        for (char16_t c : searchText_) {
+            if (c < u'a' || c > u'z') continue;
+            const std::uint32_t ownByte = 1u << 16;
+            if (traits.sourceOfUnit[c] != (ownByte | c) || traits.sourceOfUnit[c - 32] != (ownByte | (c - 32))) {
+                plan_.encodedUsable = false;
+            }
+        }
+        for (char& b : encoded) {
+            if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+        }
+    }
+    if (plan_.encodedUsable) plan_.encodedNeedle = ByteSearcher(std::move(encoded), ignoreCase_);
+}
+
+bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from) {
+    if (!inUtf8Text_) return false;
+    // A search text with half a surrogate pair at an end is looked for in
+    // the decoded text.
+    PieceSearch search(utf8Bytes_ ? utf8Needle_.Kmp() : unitNeedle_, utf8Needle_, utf8Bytes_,
+                       hasLineEnd_ && utf8Bytes_ ? &normalizedBytes_ : nullptr,
+                       hasLineEnd_ && !utf8Bytes_ ? &normalizedUnits_ : nullptr);
+    bool hit = false;
+    for (;;) {
+        const unsigned char* data = reader.Data();
+        const bool last = reader.AtEnd();
+        // Validate up to the last whole sequence; one cut by the piece's end
+        // waits for the next piece. Ill-formed anywhere, even after a NUL,
+        // means no text at all.
+        const std::size_t valid = from + WellFormedUtf8Length(data + from, filled - from);
+        if (valid < filled && (last || filled - valid >= 4)) return false;
+        if (!hit) {
+            const std::size_t text = UntilNul(data + from, valid - from);
+            if (utf8Bytes_) {
+                hit = search.FeedBytes(data + from, text);
+            } else {
+                DecodeStrictUtf8(data + from, text, decoded_);
+                hit = search.FeedUnits(decoded_.data(), decoded_.size());
+            }
+            // After a NUL nothing is searched, and a miss stays a miss.
+            if (!hit && text < valid - from && !(hit = search.Finish())) return false;
+        }
+        if (last) return hit || search.Finish();
+        filled = reader.Fill(filled - valid);
+        from = 0;
+    }
+}
+
+bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
+    const CodePageTraits& traits = traits_;
+    const CodePagePlan& plan = plan_;
+    if (plan.neverOccurs) return false;
+    // Where printable ASCII is found in the bytes exactly, no piece is decoded.
+    const bool bytesDecide = printableNeedle_ && traits.singleByte;
+    PieceSearch search(unitNeedle_, utf8Needle_, asciiNeedle_, hasLineEnd_ ? &normalizedBytes_ : nullptr,
+                       hasLineEnd_ ? &normalizedUnits_ : nullptr);
+    for (;;) {
+        const unsigned char* data = reader.Data();
+        const bool last = reader.AtEnd();
+        const std::size_t cut = last ? filled : CodePageCut(traits, data, filled);
+        if (cut > 0) {
+            const std::size_t text = UntilNul(data, cut);
+            // ASCII reads as itself when the page keeps it, and whatever
+            // follows cannot change how it reads.
+            if (bytesDecide || (traits.keepsAscii && IsAscii(data, text))) {
+                if (search.FeedBytes(data, text)) return true;
+                if (text < cut) return search.Finish();
+            } else {
+                // A file read in one piece is proven a miss by its bytes alone.
+                if (plan.encodedUsable && reader.AtStart() && last && !plan.encodedNeedle.Occurs(data, text)) {
+                    return false;
+                }
+                // Up to and with the first NUL: nothing after it is searched.
+                decoder_.DecodeCodePage(data, std::min(cut, text + 1), decoded_);
+                const std::size_t units = UntilNul(decoded_);
+                if (search.FeedUnits(decoded_.data(), units)) return true;
+                if (units < decoded_.size() || text < cut) return search.Finish();
+            }
+        }
+        if (last) return search.Finish();
+        filled = reader.Fill(filled - cut);
+    }
+}
+
+bool TextMatcher::ScanUtf16(ChunkReader& reader, std::size_t filled, const DecodingChoice& choice) {
+    PieceSearch search(unitNeedle_, utf8Needle_, false, nullptr, hasLineEnd_ ? &normalizedUnits_ : nullptr);
+    std::size_t from = choice.markLength;
+    for (;;) {
+        const bool last = reader.AtEnd();
+        // Whole pairs only; a last odd byte of the file is ignored.
+        const std::size_t pairs = (filled - from) / 2;
+        decoder_.Decode(choice.decoding, reader.Data() + from, pairs * 2, decoded_);
+        const std::size_t units = UntilNul(decoded_);
+        if (search.FeedUnits(decoded_.data(), units)) return true;
+        if (units < decoded_.size() || last) return search.Finish();
+        filled = reader.Fill(filled - from - pairs * 2);
+        from = 0;
+    }
+}
+
+bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders) {
+    try {
+        ReadOnlyFile file(path, folders);
+        // The file is opened even when no text can hold the search text.
+        if (!canOccur_ || file.Size() == 0) return false;
+        ChunkReader reader(file, buffer_, chunkBytes_);
+        const std::size_t filled = reader.Fill(0);
+        const DecodingChoice choice = ChooseDecoding(reader.Data(), filled, useUtf8_);
+        switch (choice.decoding) {
+            case Decoding::StrictUtf8: return ScanStrictUtf8(reader, filled, choice.markLength);
+            case Decoding::AnsiCodePage: return ScanAnsiCodePage(reader, filled);
+            default: return ScanUtf16(reader, filled, choice);
+        }
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    } catch (const std::length_error&) {
+        throw EOutOfMemory();
+    }
+}
+
+}  // namespace textsearch

@@ -1,0 +1,87 @@
+// Deciding whether a file's text holds the search text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "match/byte_search.h"
+#include "match/kmp.h"
+#include "text/decoding.h"
+
+namespace textsearch {
+
+class ChunkReader;
+class OpenFolders;
+struct CodePageTraits;
+
+// The decision by the book: LoadFileText, LowerCase when `ignoreCase`, Pos,
+// with `codePage` for files without a byte-order mark. `searchText` is
+// already lower-cased when `ignoreCase` is set. It holds a whole file's text
+// several times over in memory; the tests use it as the measure of
+// TextMatcher.
+bool LiteralFileContains(const std::u16string& path, const std::u16string& searchText, bool useUtf8,
+                         bool ignoreCase, int codePage);
+
+// The same decision for every file and every search text, made without
+// building the line list or the joined text: the file is read once, a piece
+// at a time, into a buffer kept from file to file, and searched in place
+// where its decoding allows; line ends are put into their CR LF form on the
+// fly when the search text holds one. Memory stays within a few pieces
+// whatever the file's size or bytes. Reading stops as soon as nothing
+// further can change the answer. Fails exactly where LoadFileText fails to
+// open the file. Build one per search, or per thread: it owns its buffers
+// and its decoder, and shares nothing.
+class TextMatcher {
+public:
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
+
+    // `searchText` is already lower-cased when `ignoreCase` is set;
+    // `codePage` (a supported one) stands for the ANSI code page; files are
+    // read in pieces of `chunkBytes`.
+    TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, int codePage,
+                std::size_t chunkBytes = kChunkBytes);
+
+    // With `folders`, a file of the folder a walk is listing opens relative
+    // to it (see ReadOnlyFile).
+    bool FileContains(const std::u16string& path, OpenFolders* folders = nullptr);
+
+private:
+    // What the search text allows in the code page, worked out once.
+    struct CodePagePlan {
+        bool neverOccurs = false;    // some character of it is not in the page
+        bool encodedUsable = false;  // it has one encoding, in encodedNeedle
+        ByteSearcher encodedNeedle;
+    };
+
+    bool ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from);
+    bool ScanAnsiCodePage(ChunkReader& reader, std::size_t filled);
+    bool ScanUtf16(ChunkReader& reader, std::size_t filled, const DecodingChoice& choice);
+    void PlanForCodePage();
+
+    std::u16string searchText_;
+    bool useUtf8_;
+    bool ignoreCase_;
+    std::size_t chunkBytes_;
+    // Empty, or holding a NUL, which no text holds.
+    bool canOccur_ = true;
+    // Every surrogate paired: searched as UTF-8 bytes in UTF-8 text.
+    bool utf8Bytes_ = true;
+    // Strict UTF-8 text can hold it at all.
+    bool inUtf8Text_ = true;
+    bool asciiNeedle_ = true;
+    bool printableNeedle_ = true;  // 0x20-0x7E only
+    bool hasLineEnd_ = false;      // CR or LF: the text's line ends need their CR LF form
+    ByteSearcher utf8Needle_;      // the search text in UTF-8, for byte text
+    KmpMatcher unitNeedle_;        // the search text, for decoded text
+    Decoder decoder_;
+    const CodePageTraits& traits_;
+    CodePagePlan plan_;
+    std::vector<unsigned char> buffer_;
+    std::u16string decoded_;
+    // Pieces with their line ends in CR LF form, for search texts that hold one.
+    std::vector<unsigned char> normalizedBytes_;
+    std::u16string normalizedUnits_;
+};
+
+}  // namespace textsearch
