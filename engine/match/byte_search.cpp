@@ -55,7 +55,10 @@ ByteSearcher::ByteSearcher(std::string needle, bool foldAsciiCase)
     std::u16string units;
     for (const char c : needle_) units.push_back(static_cast<unsigned char>(c));
     kmp_ = KmpMatcher(std::move(units), foldAsciiCase);
-    if (needle_.size() < 2) return;
+    if (needle_.size() >= 2) ChooseRarePair();
+}
+
+void ByteSearcher::ChooseRarePair() {
     auto commonness = [&](std::size_t i) {
         // A folded letter matches two byte values, so it counts as more common.
         const unsigned char b = static_cast<unsigned char>(needle_[i]);
@@ -74,6 +77,11 @@ ByteSearcher::ByteSearcher(std::string needle, bool foldAsciiCase)
         const bool sameBest = needle_[rare2_] == needle_[rare1_];
         if ((sameBest && !same) || (same == sameBest && commonness(i) < commonness(rare2_))) rare2_ = i;
     }
+    const auto b1 = static_cast<unsigned char>(needle_[rare1_]);
+    const auto b2 = static_cast<unsigned char>(needle_[rare2_]);
+    // A lower-case letter with its 0x20 bit forced on matches both cases.
+    pair_ = RarePair{b1, b2, static_cast<unsigned char>(fold_ && IsLowerLetter(b1) ? 0x20 : 0),
+                     static_cast<unsigned char>(fold_ && IsLowerLetter(b2) ? 0x20 : 0)};
 }
 
 bool ByteSearcher::MatchesAt(const unsigned char* at) const {
@@ -86,41 +94,30 @@ bool ByteSearcher::MatchesAt(const unsigned char* at) const {
     return true;
 }
 
-bool ByteSearcher::OccursFrom(const unsigned char* bytes, std::size_t size, std::size_t from) const {
-    std::size_t state = 0;
-    return kmp_.Advance(state, bytes + from, size - from);
+ByteSearcher::Outcome ByteSearcher::Check(const unsigned char* bytes, std::size_t candidate, Scan& scan) const {
+    if (MatchesAt(bytes + candidate)) return Outcome::Hit;
+    if (++scan.checks > candidate / 8 + kCheckAllowance) {
+        scan.next = candidate + 1;
+        return Outcome::GiveUp;
+    }
+    return Outcome::NoHitYet;
 }
 
-bool ByteSearcher::Occurs(const unsigned char* bytes, std::size_t size) const {
-    const std::size_t m = needle_.size();
-    if (m == 0) return true;
-    if (size < m) return false;
-    if (m == 1) {
-        const unsigned char b = static_cast<unsigned char>(needle_[0]);
-        if (std::memchr(bytes, b, size) != nullptr) return true;
-        return fold_ && IsLowerLetter(b) && std::memchr(bytes, b - 32, size) != nullptr;
-    }
-    const unsigned char b1 = static_cast<unsigned char>(needle_[rare1_]);
-    const unsigned char b2 = static_cast<unsigned char>(needle_[rare2_]);
-    // A lower-case letter with its 0x20 bit forced on matches both cases.
-    const unsigned char or1 = fold_ && IsLowerLetter(b1) ? 0x20 : 0;
-    const unsigned char or2 = fold_ && IsLowerLetter(b2) ? 0x20 : 0;
-    const std::size_t last = size - m;  // the last start position
-    std::size_t checks = 0;
-    std::size_t start = 0;
+// Sixty-four positions a round, with one test when none is a candidate.
+ByteSearcher::Outcome ByteSearcher::ScanVector(const unsigned char* bytes, std::size_t size, Scan& scan) const {
 #if defined(__SSE2__)
-    const __m128i want1 = _mm_set1_epi8(static_cast<char>(b1));
-    const __m128i want2 = _mm_set1_epi8(static_cast<char>(b2));
-    const __m128i force1 = _mm_set1_epi8(static_cast<char>(or1));
-    const __m128i force2 = _mm_set1_epi8(static_cast<char>(or2));
+    const std::size_t last = size - needle_.size();  // the last start position
+    const __m128i want1 = _mm_set1_epi8(static_cast<char>(pair_.byte1));
+    const __m128i want2 = _mm_set1_epi8(static_cast<char>(pair_.byte2));
+    const __m128i force1 = _mm_set1_epi8(static_cast<char>(pair_.force1));
+    const __m128i force2 = _mm_set1_epi8(static_cast<char>(pair_.force2));
     auto candidates = [&](std::size_t at) {
         const __m128i at1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + rare1_));
         const __m128i at2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + rare2_));
         return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at1, force1), want1),
                              _mm_cmpeq_epi8(_mm_or_si128(at2, force2), want2));
     };
-    // Sixty-four positions a round, with one test when none is a candidate;
-    // the last few positions go one by one.
+    std::size_t start = scan.next;
     for (; start + 64 <= last + 1; start += 64) {
         const __m128i c0 = candidates(start);
         const __m128i c1 = candidates(start + 16);
@@ -131,20 +128,56 @@ bool ByteSearcher::Occurs(const unsigned char* bytes, std::size_t size) const {
                              static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c1))) << 16 |
                              static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c2))) << 32 |
                              static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c3))) << 48;
-        while (mask != 0) {
-            const std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctzll(mask));
-            if (MatchesAt(bytes + candidate)) return true;
-            if (++checks > start / 8 + kCheckAllowance) return OccursFrom(bytes, size, candidate + 1);
-            mask &= mask - 1;
+        for (; mask != 0; mask &= mask - 1) {
+            const Outcome outcome = Check(bytes, start + static_cast<std::size_t>(__builtin_ctzll(mask)), scan);
+            if (outcome != Outcome::NoHitYet) return outcome;
         }
     }
+    scan.next = start;
+#else
+    (void)bytes;
+    (void)size;
+    (void)scan;
 #endif
-    for (; start <= last; ++start) {
-        if ((bytes[start + rare1_] | or1) != b1 || (bytes[start + rare2_] | or2) != b2) continue;
-        if (MatchesAt(bytes + start)) return true;
-        if (++checks > start / 8 + kCheckAllowance) return OccursFrom(bytes, size, start + 1);
+    return Outcome::NoHitYet;
+}
+
+// One position at a time: the few the vector rounds leave, or all of them.
+ByteSearcher::Outcome ByteSearcher::ScanPlain(const unsigned char* bytes, std::size_t size, Scan& scan) const {
+    const std::size_t last = size - needle_.size();
+    for (std::size_t start = scan.next; start <= last; ++start) {
+        if ((bytes[start + rare1_] | pair_.force1) != pair_.byte1 ||
+            (bytes[start + rare2_] | pair_.force2) != pair_.byte2) {
+            continue;
+        }
+        const Outcome outcome = Check(bytes, start, scan);
+        if (outcome != Outcome::NoHitYet) return outcome;
     }
-    return false;
+    return Outcome::NoHitYet;
+}
+
+// Text so repetitive that candidates keep failing goes to the linear matcher.
+bool ByteSearcher::FallBackToKmp(const unsigned char* bytes, std::size_t size, std::size_t from) const {
+    std::size_t state = 0;
+    return kmp_.Advance(state, bytes + from, size - from);
+}
+
+bool ByteSearcher::OccursAsOneByte(const unsigned char* bytes, std::size_t size) const {
+    const unsigned char b = static_cast<unsigned char>(needle_[0]);
+    if (std::memchr(bytes, b, size) != nullptr) return true;
+    return fold_ && IsLowerLetter(b) && std::memchr(bytes, b - 32, size) != nullptr;
+}
+
+bool ByteSearcher::Occurs(const unsigned char* bytes, std::size_t size) const {
+    const std::size_t m = needle_.size();
+    if (m == 0) return true;
+    if (size < m) return false;
+    if (m == 1) return OccursAsOneByte(bytes, size);
+    Scan scan;
+    Outcome outcome = ScanVector(bytes, size, scan);
+    if (outcome == Outcome::NoHitYet) outcome = ScanPlain(bytes, size, scan);
+    if (outcome == Outcome::GiveUp) return FallBackToKmp(bytes, size, scan.next);
+    return outcome == Outcome::Hit;
 }
 
 }  // namespace textsearch

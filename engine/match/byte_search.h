@@ -24,14 +24,33 @@ public:
     const KmpMatcher& Kmp() const { return kmp_; }
 
 private:
+    // The search in steps: candidates are the positions where two of the
+    // needle's rarest bytes stand in place, found sixteen at a time where the
+    // processor allows, then one by one; each is checked in full; when too
+    // many checks fail, the rest goes to the linear matcher.
+    enum class Outcome { Hit, NoHitYet, GiveUp };
+    struct Scan {
+        std::size_t next = 0;    // the first start position not yet scanned
+        std::size_t checks = 0;  // candidates checked so far
+    };
+    struct RarePair {
+        unsigned char byte1, byte2;    // at rare1_ and rare2_
+        unsigned char force1, force2;  // 0x20 for a folded letter, else 0
+    };
+
+    void ChooseRarePair();
+    bool OccursAsOneByte(const unsigned char* bytes, std::size_t size) const;
+    Outcome ScanVector(const unsigned char* bytes, std::size_t size, Scan& scan) const;
+    Outcome ScanPlain(const unsigned char* bytes, std::size_t size, Scan& scan) const;
+    Outcome Check(const unsigned char* bytes, std::size_t candidate, Scan& scan) const;
     bool MatchesAt(const unsigned char* at) const;
-    bool OccursFrom(const unsigned char* bytes, std::size_t size, std::size_t from) const;
+    bool FallBackToKmp(const unsigned char* bytes, std::size_t size, std::size_t from) const;
 
     std::string needle_;
     bool fold_ = false;
-    // Two of the needle's rarest bytes: candidates must have both in place.
     std::size_t rare1_ = 0;
     std::size_t rare2_ = 0;
+    RarePair pair_{};
     KmpMatcher kmp_;
 };
 

@@ -1,0 +1,99 @@
+// The byte search kernel against the standard library's find: the same
+// answer on chosen and random text, with and without case folding, in
+// buffers long enough for the vector rounds and repetitive enough to send
+// the search to its linear fallback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "match/byte_search.h"
+
+namespace textsearch {
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return text;
+}
+
+// The answer by the book: find on the text, folded when asked.
+bool Expected(const std::string& text, const std::string& needle, bool fold) {
+    return fold ? std::string_view(Lower(text)).find(Lower(needle)) != std::string_view::npos
+                : std::string_view(text).find(needle) != std::string_view::npos;
+}
+
+bool Occurs(const std::string& text, const std::string& needle, bool fold) {
+    const ByteSearcher searcher(fold ? Lower(needle) : needle, fold);
+    return searcher.Occurs(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+TEST(ByteSearch, AgreesWithFindOnChosenCases) {
+    const std::string run(200, 'a');
+    struct Case { std::string text, needle; bool fold; };
+    const Case cases[] = {
+        {"", "a", false},
+        {"a", "", false},
+        {"abc", "abc", false},
+        {"abc", "abcd", false},
+        {"xxABCxx", "abc", true},
+        {"xxABCxx", "abc", false},
+        {"\xC3\xA9\xC3\x89", "\xC3\xA9", true},   // only A-Z fold: É stays É
+        {"\xC3\x89", "\xC3\xA9", true},
+        {"[a]", "[A]", true},                    // '[' is not a folded 'Z'+1
+        {"{", "[", true},
+        {run + "b", "aaaab", false},             // the hit at the very end
+        {run + "b", "aaaaab", false},
+        {run, "aaaaaaaaab", false},
+        {std::string(100, 'x') + "needle" + std::string(100, 'x'), "needle", false},
+        {std::string(63, 'x') + "ne", "ne", false},  // across the last vector round
+        {std::string(64, 'x') + "NE", "ne", true},
+        {std::string(65, 'x') + "n", "ne", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Occurs(c.text, c.needle, c.fold), Expected(c.text, c.needle, c.fold))
+            << ::testing::PrintToString(c.text) << " / " << ::testing::PrintToString(c.needle) << " fold " << c.fold;
+    }
+}
+
+TEST(ByteSearch, AgreesWithFindOnRandomText) {
+    std::mt19937 random(99);
+    // Few distinct bytes make candidates common and hits likely.
+    const std::string alphabets[] = {"ab", "aB", "abc ", "xyzXYZ\n", "\x80\xFF" "aA"};
+    for (int round = 0; round < 4000; ++round) {
+        const std::string& alphabet = alphabets[random() % std::size(alphabets)];
+        std::string text(random() % 400, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        std::string needle(1 + random() % 12, ' ');
+        for (char& c : needle) c = alphabet[random() % alphabet.size()];
+        if (random() % 3 == 0 && text.size() > needle.size()) {
+            needle = text.substr(random() % (text.size() - needle.size()), needle.size());
+        }
+        const bool fold = random() % 2 == 0;
+        ASSERT_EQ(Occurs(text, needle, fold), Expected(text, needle, fold))
+            << ::testing::PrintToString(text) << " / " << ::testing::PrintToString(needle) << " fold " << fold;
+    }
+}
+
+// Periodic text with a candidate every other byte, each failing: the search
+// gives up on candidates after a few thousand bytes and must still find a
+// hit placed before or after that point, or none.
+TEST(ByteSearch, RepetitiveTextTakesTheLinearFallback) {
+    std::string text;
+    while (text.size() < (1u << 16)) text += "ab";
+    const std::string needle = "baaaa";
+    EXPECT_FALSE(Occurs(text, needle, false));
+    for (const std::size_t at : {std::size_t{100}, std::size_t{30000}, text.size() - needle.size()}) {
+        std::string withHit = text;
+        withHit.replace(at, needle.size(), needle);
+        EXPECT_TRUE(Occurs(withHit, needle, false)) << at;
+        EXPECT_TRUE(Occurs(withHit, "BAAAA", true)) << at;
+    }
+}
+
+}  // namespace
+}  // namespace textsearch
