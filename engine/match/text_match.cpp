@@ -180,6 +180,7 @@ void TextMatcher::PlanForCodePage() {
         }
     }
     if (plan_.encodedUsable) plan_.encodedNeedle = ByteSearcher(std::move(encoded), ignoreCase_);
+    plan_.bytesDecide = printableNeedle_ && traits.singleByte;
 }
 
 bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from) {
@@ -215,35 +216,44 @@ bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::s
     }
 }
 
+TextMatcher::PieceStrategy TextMatcher::StrategyFor(const unsigned char* bytes, std::size_t size,
+                                                    bool wholeFile) const {
+    if (plan_.bytesDecide) return PieceStrategy::BytesDecide;
+    // ASCII reads as itself when the page keeps it, and whatever follows
+    // cannot change how it reads.
+    if (traits_.keepsAscii && IsAscii(bytes, size)) return PieceStrategy::AsciiPiece;
+    if (plan_.encodedUsable && wholeFile && !plan_.encodedNeedle.Occurs(bytes, size)) {
+        return PieceStrategy::EncodedPrefilter;
+    }
+    return PieceStrategy::Decode;
+}
+
 bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
-    const CodePageTraits& traits = traits_;
-    const CodePagePlan& plan = plan_;
-    if (plan.neverOccurs) return false;
-    // Where printable ASCII is found in the bytes exactly, no piece is decoded.
-    const bool bytesDecide = printableNeedle_ && traits.singleByte;
+    if (plan_.neverOccurs) return false;
     PieceSearch search(unitNeedle_, utf8Needle_, asciiNeedle_, hasLineEnd_ ? &normalizedBytes_ : nullptr,
                        hasLineEnd_ ? &normalizedUnits_ : nullptr);
     for (;;) {
         const unsigned char* data = reader.Data();
         const bool last = reader.AtEnd();
-        const std::size_t cut = last ? filled : CodePageCut(traits, data, filled);
+        const std::size_t cut = last ? filled : CodePageCut(traits_, data, filled);
         if (cut > 0) {
             const std::size_t text = UntilNul(data, cut);
-            // ASCII reads as itself when the page keeps it, and whatever
-            // follows cannot change how it reads.
-            if (bytesDecide || (traits.keepsAscii && IsAscii(data, text))) {
-                if (search.FeedBytes(data, text)) return true;
-                if (text < cut) return search.Finish();
-            } else {
-                // A file read in one piece is proven a miss by its bytes alone.
-                if (plan.encodedUsable && reader.AtStart() && last && !plan.encodedNeedle.Occurs(data, text)) {
+            switch (StrategyFor(data, text, reader.AtStart() && last)) {
+                case PieceStrategy::BytesDecide:
+                case PieceStrategy::AsciiPiece:
+                    if (search.FeedBytes(data, text)) return true;
+                    if (text < cut) return search.Finish();
+                    break;
+                case PieceStrategy::EncodedPrefilter:
                     return false;
+                case PieceStrategy::Decode: {
+                    // Up to and with the first NUL: nothing after it is searched.
+                    decoder_.DecodeCodePage(data, std::min(cut, text + 1), decoded_);
+                    const std::size_t units = UntilNul(decoded_);
+                    if (search.FeedUnits(decoded_.data(), units)) return true;
+                    if (units < decoded_.size() || text < cut) return search.Finish();
+                    break;
                 }
-                // Up to and with the first NUL: nothing after it is searched.
-                decoder_.DecodeCodePage(data, std::min(cut, text + 1), decoded_);
-                const std::size_t units = UntilNul(decoded_);
-                if (search.FeedUnits(decoded_.data(), units)) return true;
-                if (units < decoded_.size() || text < cut) return search.Finish();
             }
         }
         if (last) return search.Finish();

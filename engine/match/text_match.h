@@ -50,9 +50,21 @@ private:
     // What the search text allows in the code page, worked out once.
     struct CodePagePlan {
         bool neverOccurs = false;    // some character of it is not in the page
+        bool bytesDecide = false;    // see PieceStrategy
         bool encodedUsable = false;  // it has one encoding, in encodedNeedle
         ByteSearcher encodedNeedle;
     };
+
+    // How a piece of code-page text is searched, the cheapest that applies:
+    // - BytesDecide: printable ASCII search text in a page where every byte
+    //   reads alone and printable ASCII only as itself: the bytes are the text.
+    // - AsciiPiece: a piece of ASCII bytes in a page that keeps ASCII: the
+    //   bytes are the text.
+    // - EncodedPrefilter: a file of one piece whose bytes lack the search
+    //   text's only encoding: a miss without decoding.
+    // - Decode: otherwise the piece is decoded and its units searched.
+    enum class PieceStrategy { BytesDecide, AsciiPiece, EncodedPrefilter, Decode };
+    PieceStrategy StrategyFor(const unsigned char* bytes, std::size_t size, bool wholeFile) const;
 
     bool ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from);
     bool ScanAnsiCodePage(ChunkReader& reader, std::size_t filled);
