@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEXTSEARCH_BUILD_UI=ON >/dev/null
+cmake --preset release >/dev/null
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
-cmake --build build/release -j "$(nproc)" "${targets[@]}"
+cmake --build --preset release -j "$(nproc)" "${targets[@]}"

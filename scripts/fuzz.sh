@@ -11,8 +11,6 @@ seconds=${1:-600}
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: bash scripts/fuzz.sh [SECONDS]" >&2; exit 2; }
 
 bash scripts/install-deps.sh
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DTEXTSEARCH_FUZZ=ON -DTEXTSEARCH_SANITIZE=ON -DTEXTSEARCH_BUILD_UI=OFF \
-  -DTEXTSEARCH_FUZZ_SECONDS="$seconds" >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target fuzz_text_match
-ctest --test-dir build/fuzz --output-on-failure -R fuzz_text_match --timeout $((seconds + 300))
+cmake --preset fuzz -DTEXTSEARCH_FUZZ_SECONDS="$seconds" >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+ctest --preset fuzz --timeout $((seconds + 300))

@@ -4,10 +4,13 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev libgl-dev
-  fonts-wqy-zenhei
+  cmake ninja-build g++ pkg-config    # the build; pkg-config for Qt's own package lookups
+  clang libclang-rt-14-dev            # the fuzz target (libFuzzer)
+  libicu-dev                          # code-page decoding
+  libgtest-dev libbenchmark-dev       # the tests and the micro-benchmarks
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev  # the window and its tests
+  qt6-svg-dev                         # the window's icon, an SVG
+  fonts-wqy-zenhei                    # Chinese glyphs for the window's tests and pictures
   "$@"
 )
 

@@ -28,14 +28,12 @@ wineserver --persistent >/dev/null 2>&1
 trap 'wineserver --kill || true' EXIT
 wine wineboot >/dev/null 2>&1 || true
 
-cmake -S . -B build/windows32 -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DTEXTSEARCH_BUILD_UI=OFF -DTEXTSEARCH_BUILD_TESTS=OFF >/dev/null
-cmake --build build/windows32 -j "$(nproc)"
+cmake --preset windows32 >/dev/null
+cmake --build --preset windows32 -j "$(nproc)"
 
-cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTEXTSEARCH_BUILD_UI=OFF >/dev/null
-cmake --build build/windows -j "$(nproc)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$(nproc)"
 # Now and then (a few runs in a hundred here) Wine fails to start a program
 # at all; such a test gets two more tries. A test that fails on its own
 # merits fails every time and still fails the run.
-ctest --test-dir build/windows --output-on-failure -j "$(nproc)" --repeat until-pass:3
+ctest --preset windows -j "$(nproc)" --repeat until-pass:3

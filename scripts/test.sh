@@ -1,22 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: once in a
-# release build, the engine's and the command line's tests once more under
-# AddressSanitizer and UBSan, the fast matcher's fuzz target for a minute,
-# and the engine's and the command line's tests built for Windows, under Wine.
+# Installs what is missing, builds and runs the tests, phase by phase:
+#   release    everything in a release build, the window's tests included
+#   sanitize   the engine's and the command line's tests under AddressSanitizer and UBSan
+#   fuzz       the fast matcher's fuzz target for a minute
+#   windows    the engine's and the command line's tests built for Windows, under Wine
+# With no argument every phase runs, in this order; with some, those alone:
+#   bash scripts/test.sh            bash scripts/test.sh release sanitize
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-bash scripts/build-release.sh
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+release() {
+  bash scripts/build-release.sh
+  ctest --preset release -j "$jobs"
+}
 
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DTEXTSEARCH_SANITIZE=ON -DTEXTSEARCH_BUILD_UI=OFF
-cmake --build build/sanitize -j "$jobs"
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+sanitize() {
+  bash scripts/install-deps.sh
+  cmake --preset sanitize >/dev/null
+  cmake --build --preset sanitize -j "$jobs"
+  ctest --preset sanitize -j "$jobs"
+}
 
-bash scripts/fuzz.sh 60
+fuzz() { bash scripts/fuzz.sh 60; }
 
-bash scripts/test-windows.sh
+windows() { bash scripts/test-windows.sh; }
+
+phases=("$@")
+[[ ${#phases[@]} -eq 0 ]] && phases=(release sanitize fuzz windows)
+for phase in "${phases[@]}"; do
+  case "$phase" in
+    release | sanitize | fuzz | windows) "$phase" ;;
+    *) echo "unknown phase '$phase' (release, sanitize, fuzz, windows)" >&2; exit 2 ;;
+  esac
+done
