@@ -17,6 +17,8 @@ const char kUsage[] =
     "      --code-page N    legacy code page for files without a byte-order mark\n"
     "                       (1252, 936, 950, 932, 949, 1250-1258, 874);\n"
     "                       default: the one the locale implies\n"
+    "  -j, --threads N      search with N threads (default: one per core the\n"
+    "                       program may use); the hits come in walk order still\n"
     "  -0, --null           end each path with a NUL byte instead of a newline\n"
     "  -s, --no-messages    say nothing about files and folders that could not\n"
     "                       be read (the exit status still tells)\n"
@@ -38,6 +40,16 @@ std::string ParseCodePage(std::string_view value, Options& options) {
         return "unknown code page '" + std::string(value) + "'";
     }
     options.codePage = number;
+    return {};
+}
+
+std::string ParseThreads(std::string_view value, Options& options) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size() || number < 1 || number > 1024) {
+        return "the number of threads must be from 1 to 1024, not '" + std::string(value) + "'";
+    }
+    options.threads = number;
     return {};
 }
 
@@ -88,6 +100,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             }
         } else if (argument.starts_with("--code-page=")) {
             result.error = ParseCodePage(argument.substr(12), options);
+        } else if (argument == "--threads" || argument == "-j") {
+            if (i + 1 == arguments.size()) {
+                result.error = "option '" + std::string(argument) + "' needs a number";
+            } else {
+                result.error = ParseThreads(arguments[++i], options);
+            }
+        } else if (argument.starts_with("--threads=")) {
+            result.error = ParseThreads(argument.substr(10), options);
+        } else if (argument.starts_with("-j") && argument.size() > 2 && argument[2] >= '0' && argument[2] <= '9') {
+            result.error = ParseThreads(argument.substr(2), options);
         } else if (argument.starts_with("--")) {
             result.error = "unknown option '" + std::string(argument) + "'";
         } else {

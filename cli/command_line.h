@@ -14,6 +14,7 @@ struct Options {
     bool utf8 = false;
     bool ignoreCase = false;
     std::optional<int> codePage;
+    int threads = 0;  // 0: one per usable core
     bool nullTerminated = false;
     bool noMessages = false;
     bool help = false;

@@ -117,6 +117,7 @@ int Run(const std::vector<std::string>& arguments) {
     settings.useUtf8 = options.utf8;
     settings.ignoreCase = options.ignoreCase;
     settings.codePage = options.codePage.value_or(0);
+    settings.threads = options.threads;
     PrintedLines printed(options.nullTerminated ? u'\0' : u'\n');
     try {
         Search search(settings, printed, &complaints);

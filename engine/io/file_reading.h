@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "io/open_folders.h"
+
 namespace textsearch {
 
-class OpenFolders;
 
 // An open file. Opening never creates and never blocks, and only a regular
 // file (or a link to one) opens: a folder fails like a file that cannot be
@@ -17,8 +18,10 @@ class ReadOnlyFile {
 public:
     // Fails with EFOpenError naming the path made absolute and the reason.
     // With `folders`, an entry of the folder its walk is listing opens
-    // relative to that folder, taking what the listing knows of it.
-    explicit ReadOnlyFile(const std::u16string& path, OpenFolders* folders = nullptr);
+    // relative to that folder, taking what the listing knows of it; without,
+    // it opens by its path, and `known` says what a listing knew of it.
+    explicit ReadOnlyFile(const std::u16string& path, OpenFolders* folders = nullptr,
+                          EntryKind known = EntryKind::Unknown);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;

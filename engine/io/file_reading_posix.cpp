@@ -39,11 +39,11 @@ std::u16string AbsolutePathText(const std::u16string& path) {
     return absolute + path;
 }
 
-ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders) {
+ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, EntryKind known) {
     // Non-blocking, so that a special file put in place of the listed one
     // cannot hold the search.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    EntryKind kind = EntryKind::Unknown;
+    EntryKind kind = known;
     const char* name = nullptr;
     std::string ownName;
     int at = AT_FDCWD;

@@ -31,7 +31,7 @@ std::u16string AbsolutePathText(const std::u16string& path) {
     return std::u16string(reinterpret_cast<const char16_t*>(full.data()), length);
 }
 
-ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/) {
+ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/, EntryKind /*known*/) {
     const HANDLE handle = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, SystemErrorText(static_cast<int>(GetLastError())));

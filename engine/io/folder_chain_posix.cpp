@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "textsearch/host_path.h"
 
@@ -37,6 +38,19 @@ FolderIdentity IdentityOf(int fd) {
 
 OpenFolders::OpenFolders() : chain_(std::make_unique<Chain>()) {}
 OpenFolders::~OpenFolders() = default;
+
+EntryKind OpenFolders::KnownKind(std::u16string_view path) {
+    const char* name;
+    EntryKind kind;
+    chain_->HandleFor(path, name, kind);
+    return kind;
+}
+
+bool OpenFolders::OpensByPath(std::u16string_view path) {
+    // A UTF-16 unit takes at most three bytes; only long paths are counted.
+    if (path.size() * 3 < PATH_MAX) return true;
+    return HostBytesFromText(path).size() < PATH_MAX;
+}
 
 OpenFolders::Chain::~Chain() {
     for (Level& level : levels_) Release(level);

@@ -19,9 +19,6 @@
 
 namespace textsearch {
 
-// What a listed entry is, as far as the listing could tell without opening it.
-enum class EntryKind : std::uint8_t { Unknown, Folder, RegularFile, Special };
-
 class OpenFolders::Chain {
 public:
     Chain() = default;

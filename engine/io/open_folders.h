@@ -7,9 +7,14 @@
 // it holds nothing, and everything opens by its path.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace textsearch {
+
+// What a listed entry is, as far as the listing could tell without opening it.
+enum class EntryKind : std::uint8_t { Unknown, Folder, RegularFile, Special };
 
 class OpenFolders {
 public:
@@ -17,6 +22,14 @@ public:
     ~OpenFolders();
     OpenFolders(const OpenFolders&) = delete;
     OpenFolders& operator=(const OpenFolders&) = delete;
+
+    // What the listing knows of `path` when it names an entry of the folder
+    // being listed; Unknown otherwise, and on hosts whose listings do not say.
+    EntryKind KnownKind(std::u16string_view path);
+
+    // True when `path` opens by its path alone, from any thread: it is
+    // within the host's limit for a path.
+    static bool OpensByPath(std::u16string_view path);
 
     // The host's part, which only the host's listing and file reading see.
     class Chain;

@@ -8,4 +8,8 @@ class OpenFolders::Chain {};
 OpenFolders::OpenFolders() : chain_(std::make_unique<Chain>()) {}
 OpenFolders::~OpenFolders() = default;
 
+EntryKind OpenFolders::KnownKind(std::u16string_view) { return EntryKind::Unknown; }
+
+bool OpenFolders::OpensByPath(std::u16string_view) { return true; }
+
 }  // namespace textsearch

@@ -277,9 +277,9 @@ bool TextMatcher::ScanUtf16(ChunkReader& reader, std::size_t filled, const Decod
     }
 }
 
-bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders) {
+bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders, EntryKind known) {
     try {
-        ReadOnlyFile file(path, folders);
+        ReadOnlyFile file(path, folders, known);
         // The file is opened even when no text can hold the search text.
         if (!canOccur_ || file.Size() == 0) return false;
         ChunkReader reader(file, buffer_, chunkBytes_);

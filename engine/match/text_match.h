@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "match/byte_search.h"
+#include "io/open_folders.h"
 #include "match/kmp.h"
 #include "text/decoding.h"
 
 namespace textsearch {
 
 class ChunkReader;
-class OpenFolders;
 struct CodePageTraits;
 
 // The decision by the book: LoadFileText, LowerCase when `ignoreCase`, Pos,
@@ -43,8 +43,10 @@ public:
                 std::size_t chunkBytes = kChunkBytes);
 
     // With `folders`, a file of the folder a walk is listing opens relative
-    // to it (see ReadOnlyFile).
-    bool FileContains(const std::u16string& path, OpenFolders* folders = nullptr);
+    // to it; without, by its path, `known` saying what a listing knew of it
+    // (see ReadOnlyFile).
+    bool FileContains(const std::u16string& path, OpenFolders* folders = nullptr,
+                      EntryKind known = EntryKind::Unknown);
 
 private:
     // What the search text allows in the code page, worked out once.

@@ -3,6 +3,8 @@
 #include "io/open_folders.h"
 #include "io/system_error_text.h"
 #include "match/text_match.h"
+#include "search/runner.h"
+#include "search/usable_cores.h"
 #include "textsearch/code_page.h"
 #include "textsearch/runtime.h"
 #include "walk/kelFindFile.h"
@@ -11,38 +13,36 @@ namespace textsearch {
 
 namespace {
 
-std::u16string Folded(const SearchSettings& settings) {
-    return settings.ignoreCase ? LowerCase(settings.searchText) : settings.searchText;
+SearchSettings Resolved(const SearchSettings& given) {
+    SearchSettings settings = given;
+    if (settings.ignoreCase) LowerCaseInPlace(settings.searchText);
+    if (settings.codePage == 0) settings.codePage = SystemAnsiCodePage();
+    if (!IsSupportedCodePage(settings.codePage)) throw Exception(u"Unsupported code page");
+    if (settings.threads <= 0) settings.threads = UsableCores();
+    return settings;
 }
 
-int CodePageOf(const SearchSettings& settings) {
-    const int codePage = settings.codePage != 0 ? settings.codePage : SystemAnsiCodePage();
-    if (!IsSupportedCodePage(codePage)) throw Exception(u"Unsupported code page");
-    return codePage;
-}
-
-}  // namespace
-
-// The walk's visitor for one search: it tests the files that pass the
-// filter and reports the hits and the failures.
-class Search::Walker : public TWalkVisitor {
+// The walk's visitor when the caller's thread does all the work: it tests
+// the files that pass the filter and reports the hits and the failures.
+class WalkAlone : public SearchRunner, private TWalkVisitor {
 public:
-    Walker(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
-        : matcher_(Folded(settings), settings.useUtf8, settings.ignoreCase, CodePageOf(settings)),
+    WalkAlone(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
+        : matcher_(settings.searchText, settings.useUtf8, settings.ignoreCase, settings.codePage),
           hits_(hits),
           problems_(problems) {}
 
-    std::int32_t Walk(const std::u16string& folder, const std::u16string& extensions) {
+    std::int32_t Run(const std::u16string& folder, const std::u16string& extensions) override {
         return FindFiles(folder, extensions, *this, folders_);
     }
 
+private:
     void Visit(const std::u16string& path, std::int32_t kind, bool& /*stop*/) override {
         if (kind != fkMatch) return;
         bool hit;
         try {
             hit = matcher_.FileContains(path, &folders_);
-        } catch (const Exception& failure) {
-            if (problems_ != nullptr) problems_->FileFailed(path, failure);
+        } catch (...) {
+            TellFileFailure(problems_, path, std::current_exception());
             throw;  // the walk does not count the file
         }
         if (hit) hits_.Append(path);
@@ -52,20 +52,40 @@ public:
         if (problems_ != nullptr) problems_->FolderFailed(folder, SystemErrorText(errorCode));
     }
 
-private:
     TextMatcher matcher_;
     OpenFolders folders_;
     TResultLines& hits_;
     TSearchProblems* problems_;
 };
 
-Search::Search(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
-    : walker_(std::make_unique<Walker>(settings, hits, problems)) {}
+}  // namespace
+
+void TellFileFailure(TSearchProblems* problems, const std::u16string& path, const std::exception_ptr& failure) {
+    if (problems == nullptr || !failure) return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception& engineFailure) {
+        problems->FileFailed(path, engineFailure);
+    } catch (...) {
+        // Not one of the engine's: the file is simply not listed.
+    }
+}
+
+std::unique_ptr<SearchRunner> MakeWalkAloneRunner(const SearchSettings& settings, TResultLines& hits,
+                                                  TSearchProblems* problems) {
+    return std::make_unique<WalkAlone>(settings, hits, problems);
+}
+
+Search::Search(const SearchSettings& given, TResultLines& hits, TSearchProblems* problems) {
+    const SearchSettings settings = Resolved(given);
+    runner_ = settings.threads == 1 ? MakeWalkAloneRunner(settings, hits, problems)
+                                    : MakeOrderedRunner(settings, settings.threads, hits, problems);
+}
 
 Search::~Search() = default;
 
 std::int32_t Search::Run(const std::u16string& folder, const std::u16string& extensions) {
-    return walker_->Walk(folder, extensions);
+    return runner_->Run(folder, extensions);
 }
 
 }  // namespace textsearch

@@ -46,12 +46,19 @@ struct SearchSettings {
     bool useUtf8 = false;       // decode every file as strict UTF-8
     bool ignoreCase = false;    // fold A-Z to a-z in the search text and in every file's text
     int codePage = 0;           // the legacy code page for files without a mark; 0: the system's
+    int threads = 0;            // workers that test files; 0: one per usable core; 1: the caller's thread alone
 };
 
-// A search owns everything it needs: a snapshot of the settings, the matcher
-// with its buffers, and the folders its walk has open. It appends each hit
-// to `hits` as soon as it is found and tells `problems` (when not null)
-// about what it could not read; both must outlive the search.
+class SearchRunner;
+
+// A search owns everything it needs: a snapshot of the settings, a matcher
+// with its buffers for each thread, and the folders its walk has open. The
+// walk runs on the caller's thread; with more than one thread, workers test
+// the files it meets. Whatever the threads, `hits` receives every hit, and
+// `problems` (when not null) every file and folder that could not be read,
+// on the caller's thread, strictly in walk order, each as soon as every
+// earlier file is decided: the same list every time. Both must outlive the
+// search.
 class Search {
 public:
     // Fails with Exception when the code page is not supported.
@@ -66,8 +73,7 @@ public:
     std::int32_t Run(const std::u16string& folder, const std::u16string& extensions);
 
 private:
-    class Walker;
-    std::unique_ptr<Walker> walker_;
+    std::unique_ptr<SearchRunner> runner_;
 };
 
 }  // namespace textsearch

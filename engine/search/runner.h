@@ -1,0 +1,32 @@
+// The two ways a Search runs, behind one face: on the caller's thread alone,
+// or with workers and the hits still in walk order.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "textsearch/search.h"
+
+namespace textsearch {
+
+class SearchRunner {
+public:
+    virtual ~SearchRunner() = default;
+    // Walks `folder` with the filter `extensions`, as Search::Run.
+    virtual std::int32_t Run(const std::u16string& folder, const std::u16string& extensions) = 0;
+};
+
+// `settings` as the matcher takes them: the text folded when ignoreCase is
+// set, the code page a supported one.
+std::unique_ptr<SearchRunner> MakeWalkAloneRunner(const SearchSettings& settings, TResultLines& hits,
+                                                  TSearchProblems* problems);
+std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, int workers, TResultLines& hits,
+                                                TSearchProblems* problems);
+
+// Tells `problems` (when not null) about a file's failure: only the
+// engine's own failures are told; any failure counts the file out.
+void TellFileFailure(TSearchProblems* problems, const std::u16string& path, const std::exception_ptr& failure);
+
+}  // namespace textsearch
