@@ -2,6 +2,7 @@
 # Installs what is missing, builds and runs the tests, phase by phase:
 #   release    everything in a release build, the window's tests included
 #   sanitize   the engine's and the command line's tests under AddressSanitizer and UBSan
+#   tsan       the same under ThreadSanitizer, the parallel search's tests among them
 #   fuzz       the fast matcher's fuzz target for a minute
 #   windows    the engine's and the command line's tests built for Windows, under Wine
 # With no argument every phase runs, in this order; with some, those alone:
@@ -24,15 +25,22 @@ sanitize() {
   ctest --preset sanitize -j "$jobs"
 }
 
+tsan() {
+  bash scripts/install-deps.sh
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan -j "$jobs"
+  ctest --preset tsan -j "$jobs"
+}
+
 fuzz() { bash scripts/fuzz.sh 60; }
 
 windows() { bash scripts/test-windows.sh; }
 
 phases=("$@")
-[[ ${#phases[@]} -eq 0 ]] && phases=(release sanitize fuzz windows)
+[[ ${#phases[@]} -eq 0 ]] && phases=(release sanitize tsan fuzz windows)
 for phase in "${phases[@]}"; do
   case "$phase" in
-    release | sanitize | fuzz | windows) "$phase" ;;
-    *) echo "unknown phase '$phase' (release, sanitize, fuzz, windows)" >&2; exit 2 ;;
+    release | sanitize | tsan | fuzz | windows) "$phase" ;;
+    *) echo "unknown phase '$phase' (release, sanitize, tsan, fuzz, windows)" >&2; exit 2 ;;
   esac
 done

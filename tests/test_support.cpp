@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -48,6 +49,11 @@ std::string TempFolder::Write(std::string_view relative, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + full);
     return full;
+}
+
+std::string TempFolder::Read(const std::string& path) {
+    std::ifstream in(FsPath(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string TempFolder::MakeFolder(std::string_view relative) const {

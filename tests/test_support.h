@@ -27,6 +27,8 @@ public:
     // Writes `bytes` to `relative`, creating the folders on the way.
     std::string Write(std::string_view relative, std::string_view bytes) const;
     std::string MakeFolder(std::string_view relative) const;
+    // The bytes of the file at `path` (a whole path).
+    static std::string Read(const std::string& path);
 
 private:
     std::string path_;

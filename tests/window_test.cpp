@@ -19,8 +19,8 @@
 
 #include "Unit_main.h"
 #include "error_box.h"
-#include "walk/kelFindFile.h"
 #include "test_support.h"
+#include "walk_recording.h"
 
 using textsearch::testing::TempFolder;
 using textsearch::ui::TForm_main;
@@ -167,14 +167,17 @@ private slots:
         for (const char* name : {"x1.txt", "x2.txt", "sub/x3.txt", "sub/deeper/x4.txt", "x5.txt"}) {
             tree.Write(name, "hit");
         }
-        static QStringList walked;
-        walked.clear();
-        textsearch::FindFiles(textsearch::testing::U16(tree.path()), u"*.*",
-                              [](const std::u16string& path, std::int32_t kind, bool&) {
-                                  if (kind == textsearch::fkMatch) walked.append(QString::fromStdU16String(path));
-                              });
+        // Many more hits than one batch of the results box holds, among misses.
+        for (int i = 0; i < 5000; ++i) tree.Write("many/f" + std::to_string(i) + ".txt", i % 5 == 4 ? "miss" : "hit");
+        textsearch::testing::WalkRecorder walk;
+        walk.Walk(tree.path(), "*.*");
+        QStringList walked;
+        for (const auto& call : walk.calls) {
+            if (call.kind == textsearch::fkMatch && tree.Read(call.path) == "hit") walked.append(Q(call.path));
+        }
         Search(tree.path(), QStringLiteral("hit"));
         QCOMPARE(MemoLines(*window), walked);
+        QCOMPARE(window->mmo1->document()->blockCount(), walked.size());
     }
 
     void twoPressesAndLaterChanges() {

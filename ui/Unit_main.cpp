@@ -23,17 +23,33 @@ const QString& StringAt(const QStringList& list, qsizetype index) {
     return list[index];
 }
 
-// The search's hits go to the lines of a results box.
+// The search's hits go to the lines of a results box, a batch at a time:
+// each append lays the box out anew, and the box is not painted during the
+// search anyway. Flush puts the last batch in.
 class TMemoLines : public TResultLines {
 public:
     explicit TMemoLines(QPlainTextEdit* memo) : memo_(memo) {}
-    void Clear() override { memo_->clear(); }
+    void Clear() override {
+        batch_.clear();
+        memo_->clear();
+    }
     void Append(const std::u16string& line) override {
-        memo_->appendPlainText(QString::fromStdU16String(line));
+        if (!batch_.isEmpty()) batch_ += QLatin1Char('\n');
+        batch_ += QString::fromStdU16String(line);
+        if (++lines_ == kBatchLines) Flush();
+    }
+    void Flush() {
+        if (lines_ == 0) return;
+        memo_->appendPlainText(batch_);
+        batch_.clear();
+        lines_ = 0;
     }
 
 private:
+    static constexpr int kBatchLines = 4096;
     QPlainTextEdit* memo_;
+    QString batch_;
+    int lines_ = 0;
 };
 
 class WaitCursor {
@@ -89,6 +105,7 @@ void TForm_main::btn1Click(QObject* /*Sender*/) {
     const WaitCursor waiting;
     TMemoLines mmo1Lines(mmo1);
     Search(settings, mmo1Lines).Run(folder, extensions);
+    mmo1Lines.Flush();
 }
 
 void TForm_main::lbl5Click(QObject* /*Sender*/) { ShellOpen(kMakerHomePage, QString(), SW_SHOWNORMAL); }

@@ -1,0 +1,152 @@
+// The search on several threads must give the very list the plain walk and
+// MatchFile give, in the same order, and tell the same problems in the same
+// order, whatever the number of workers and the timing: on random trees with
+// files in every decoding, large files read in many pieces, more files than
+// the search keeps undecided at once, links, link loops, named pipes, files
+// that cannot be read and names that are not UTF-8.
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/search_run.h"
+#include "test_support.h"
+#include "textsearch/code_page.h"
+#include "textsearch/search.h"
+#include "walk/kelFindFile.h"
+
+namespace textsearch {
+namespace {
+
+using testing::TempFolder;
+using testing::U16;
+using testing::U8;
+
+using namespace std::string_literals;
+
+// Every problem, in the order told.
+class ProblemLog : public TSearchProblems {
+public:
+    void FileFailed(const std::u16string& path, const Exception& failure) override {
+        told.push_back("file " + U8(path) + ": " + U8(failure.Message()));
+    }
+    void FolderFailed(const std::u16string& folder, const std::u16string& reason) override {
+        told.push_back("folder " + U8(folder) + ": " + U8(reason));
+    }
+    std::vector<std::string> told;
+};
+
+struct Outcome {
+    std::vector<std::u16string> hits;
+    std::vector<std::string> problems;
+    std::int32_t count;
+};
+
+Outcome Searched(const std::string& folder, const std::u16string& text, bool ignoreCase, int threads) {
+    TLineList hits;
+    ProblemLog problems;
+    SearchSettings settings{text, false, ignoreCase, SystemAnsiCodePage(), threads};
+    const std::int32_t count = Search(settings, hits, &problems).Run(U16(folder), u"*.*");
+    return {hits.lines, problems.told, count};
+}
+
+std::vector<std::u16string> ByMatchFile(const std::string& folder, const std::u16string& text, bool ignoreCase) {
+    TLineList hits;
+    ResultLines = &hits;
+    StoreSearchSettings(text, false, ignoreCase);
+    FindFiles(U16(folder), u"*.*", MatchFile);
+    ResultLines = nullptr;
+    return hits.lines;
+}
+
+// File contents: the word in every decoding, or not at all.
+std::string Content(std::mt19937& random, std::size_t& largeFiles) {
+    static const std::string kinds[] = {
+        "a needle here\n",
+        "A NEEDLE in capitals\r\n",
+        "no such word\n",
+        "\xEF\xBB\xBF" "needle in UTF-8 with a mark\n",
+        "\xFF\xFE" "n\0e\0e\0d\0l\0e\0"s,
+        "\xFE\xFF" "\0n\0e\0e\0d\0l\0e"s,
+        "need\0le"s,
+        "needle \xFF ill-formed for UTF-8",
+        "caf\xE9 needle in a code page",
+        "",
+    };
+    std::string content = kinds[random() % std::size(kinds)];
+    // A few large files, read in many pieces, the word at the end or nowhere.
+    if (largeFiles < 3 && random() % 40 == 0) {
+        ++largeFiles;
+        std::string large(600000 + random() % 100000, 'x');
+        for (std::size_t i = 80; i < large.size(); i += 81) large[i] = '\n';
+        return large + (random() % 2 == 0 ? "needle" : "haystack");
+    }
+    return content;
+}
+
+void MakeTree(const TempFolder& tree, std::mt19937& random, int files) {
+    std::vector<std::string> folders{""};
+    std::size_t largeFiles = 0;
+    for (int i = 0; i < files; ++i) {
+        if (random() % 12 == 0) {
+            folders.push_back(folders[random() % folders.size()] + "d" + std::to_string(i) + "/");
+            tree.MakeFolder(folders.back());
+        }
+        const std::string& folder = folders[random() % folders.size()];
+        tree.Write(folder + "f" + std::to_string(i) + ".txt", Content(random, largeFiles));
+    }
+#ifndef _WIN32
+    const std::string& some = folders[random() % folders.size()];
+    symlink("nowhere", (tree / (some + "dangling.txt")).c_str());
+    mkfifo((tree / (some + "pipe.txt")).c_str(), 0600);
+    symlink("..", (tree / (folders.back() + "up")).c_str());
+    symlink((tree / folders[random() % folders.size()]).c_str(), (tree / "across").c_str());
+    tree.Write(folders[random() % folders.size()] + "\xD6\xD0\xCE\xC4.txt", "needle under a GBK name");
+#endif
+}
+
+TEST(ParallelSearch, GivesTheListOfTheWalkAloneAtAnyNumberOfWorkers) {
+    std::mt19937 random(5150);
+    for (const int files : {60, 300, 5000}) {
+        TempFolder tree;
+        MakeTree(tree, random, files);
+        for (const bool ignoreCase : {false, true}) {
+            const std::u16string text = ignoreCase ? u"NEEDLE" : u"needle";
+            const std::vector<std::u16string> expected = ByMatchFile(tree.path(), text, ignoreCase);
+            const Outcome alone = Searched(tree.path(), text, ignoreCase, 1);
+            ASSERT_EQ(alone.hits, expected) << files << " files";
+            for (int workers = 2; workers <= 8; ++workers) {
+                const Outcome parallel = Searched(tree.path(), text, ignoreCase, workers);
+                ASSERT_EQ(parallel.hits, expected) << workers << " workers, " << files << " files";
+                EXPECT_EQ(parallel.problems, alone.problems) << workers << " workers";
+                EXPECT_EQ(parallel.count, alone.count) << workers << " workers";
+            }
+        }
+    }
+}
+
+TEST(ParallelSearch, ProblemsComeInWalkOrderWithTheHits) {
+    // A sink that notes hits into the same log as the problems.
+    TempFolder tree;
+    std::mt19937 random(77);
+    MakeTree(tree, random, 200);
+    struct Log : TResultLines, ProblemLog {
+        void Clear() override {}
+        void Append(const std::u16string& line) override { told.push_back("hit " + U8(line)); }
+    };
+    std::vector<std::string> expected;
+    for (const int threads : {1, 2, 3, 8}) {
+        Log log;
+        Search(SearchSettings{u"needle", false, false, 1252, threads}, log, &log).Run(U16(tree.path()), u"*.*");
+        if (threads == 1) expected = log.told;
+        EXPECT_EQ(log.told, expected) << threads << " threads";
+    }
+}
+
+}  // namespace
+}  // namespace textsearch
