@@ -2,8 +2,10 @@
 """Times textsearch-cli against grep, ripgrep and ugrep on the same warm trees.
 
 Each case runs every tool --repeat times; the table shows the median wall
-time, the ratio tool/textsearch-cli (above 1: slower than textsearch-cli)
-and the peak resident memory (from /usr/bin/time). Where an ASCII word is
+time, the ratio tool/textsearch-cli at its default threads (above 1: slower
+than textsearch-cli) and the peak resident memory (from /usr/bin/time); a
+second table sets one thread against the default. The hit list at the
+default threads must equal the one-thread list byte for byte. Where an ASCII word is
 looked for, textsearch-cli's hits are checked against grep's; files that
 hold a NUL byte (text ends there for textsearch) and files that are links
 or lie beyond a folder link (grep -r follows neither) may differ and are set
@@ -23,7 +25,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_corpus  # noqa: E402  (the planted words)
 
-TOOLS = ("textsearch-cli", "grep -r", "rg -j1", "rg", "ugrep")
+TOOLS = ("textsearch-cli", "textsearch-cli -j1", "grep -r", "rg -j1", "rg", "ugrep")
 
 
 def command_lines(cli, tree, word, ignore_case=False, gbk=False, utf8=False):
@@ -34,6 +36,7 @@ def command_lines(cli, tree, word, ignore_case=False, gbk=False, utf8=False):
     rg_encoding = ["-E", "gbk"] if gbk else []
     return {
         "textsearch-cli": ours,
+        "textsearch-cli -j1": [cli, "-j1"] + ours[1:],
         "grep -r": ["grep", "-rlF"] + i + [text, tree],
         "rg -j1": ["rg", "-l", "-F", "-uuu", "-j1"] + i + rg_encoding + [word, tree],
         "rg": ["rg", "-l", "-F", "-uuu"] + i + rg_encoding + [word, tree],
@@ -151,6 +154,11 @@ def main():
         figures = {tool: (statistics.median(times[tool]), max(peaks[tool])) for tool in commands}
         rows.append((title, tree, figures))
         hits = len([line for line in outputs["textsearch-cli"].split(b"\n") if line])
+        # Threads must change nothing of the list, not even its order.
+        same_list = outputs["textsearch-cli"] == outputs["textsearch-cli -j1"]
+        all_agree = all_agree and same_list
+        checks.append(f"- {title}: the list with {os.cpu_count()} threads is "
+                      + ("byte for byte the one-thread list" if same_list else "NOT the one-thread list"))
         if comparable:
             text, agreed = agreement(outputs["textsearch-cli"], outputs["grep -r"])
             all_agree = all_agree and agreed
@@ -177,6 +185,14 @@ def main():
     print("|---" * (len(TOOLS) + 1) + "|")
     for title, tree, figures in rows:
         print(f"| {title} | " + " | ".join(f"{figures[tool][1] / 1024:.1f}" for tool in TOOLS) + " |")
+    print()
+    print(f"Scaling: one thread against {os.cpu_count()} (the default here); per thread, the rate of the one-thread search:")
+    print()
+    print("| case | -j1 | default | speed-up | -j1 GB/s |")
+    print("|---|---|---|---|---|")
+    for title, tree, figures in rows:
+        one, many = figures["textsearch-cli -j1"][0], figures["textsearch-cli"][0]
+        print(f"| {title} | {one:.3f} s | {many:.3f} s | {one / many:.2f}x | {sizes[tree] / one / 1e9:.2f} |")
     print()
     for tree, size in sizes.items():
         print(f"Tree {tree}: {size / 1e9:.2f} GB of file text")

@@ -76,8 +76,9 @@ private:
         item.path = path;
         item.kind = folders_.KnownKind(path);
         if (byWalk) Decide(walkMatcher_, item, &folders_);
-        Issue(std::move(item));
-        if (!byWalk) work_.notify_one();
+        // A worker is woken only when one waits: the others find the item
+        // when they come back for more.
+        if (Issue(std::move(item)) && !byWalk) work_.notify_one();
         Deliver(false);
     }
 
@@ -101,10 +102,12 @@ private:
         item.done = true;
     }
 
-    void Issue(Item&& item) {
+    // True when a worker waits for work.
+    bool Issue(Item&& item) {
         const std::lock_guard lock(mutex_);
         items_[issued_ % kWindow] = std::move(item);
         ++issued_;
+        return idleWorkers_ > 0;
     }
 
     void WaitForRoom() {
@@ -123,7 +126,11 @@ private:
     bool Deliver(bool wait) {
         {
             std::unique_lock lock(mutex_);
-            if (wait) decided_.wait(lock, [this] { return delivered_ == issued_ || items_[delivered_ % kWindow].done; });
+            if (wait) {
+                walkWaits_ = true;
+                decided_.wait(lock, [this] { return delivered_ == issued_ || items_[delivered_ % kWindow].done; });
+                walkWaits_ = false;
+            }
             if (delivered_ == issued_) return false;
             while (delivered_ < issued_ && items_[delivered_ % kWindow].done) {
                 ready_.push_back(std::move(items_[delivered_ % kWindow]));
@@ -155,7 +162,9 @@ private:
         TextMatcher matcher = MakeMatcher();
         std::unique_lock lock(mutex_);
         for (;;) {
+            ++idleWorkers_;
             work_.wait(lock, [this] { return stopping_ || taken_ < issued_; });
+            --idleWorkers_;
             if (taken_ == issued_) return;
             const std::uint64_t number = taken_++;
             Item& item = items_[number % kWindow];
@@ -168,7 +177,7 @@ private:
             Decide(matcher, decided, nullptr);
             lock.lock();
             item = std::move(decided);
-            if (number == delivered_) decided_.notify_one();
+            if (walkWaits_ && number == delivered_) decided_.notify_one();
         }
     }
 
@@ -187,6 +196,8 @@ private:
     std::uint64_t issued_ = 0;
     std::uint64_t taken_ = 0;
     std::uint64_t delivered_ = 0;
+    int idleWorkers_ = 0;    // waiting for work
+    bool walkWaits_ = false;  // for the head of the window
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
