@@ -157,7 +157,7 @@ def main():
         # Threads must change nothing of the list, not even its order.
         same_list = outputs["textsearch-cli"] == outputs["textsearch-cli -j1"]
         all_agree = all_agree and same_list
-        checks.append(f"- {title}: the list with {os.cpu_count()} threads is "
+        checks.append(f"- {title}: the list at the default threads is "
                       + ("byte for byte the one-thread list" if same_list else "NOT the one-thread list"))
         if comparable:
             text, agreed = agreement(outputs["textsearch-cli"], outputs["grep -r"])
@@ -186,7 +186,7 @@ def main():
     for title, tree, figures in rows:
         print(f"| {title} | " + " | ".join(f"{figures[tool][1] / 1024:.1f}" for tool in TOOLS) + " |")
     print()
-    print(f"Scaling: one thread against {os.cpu_count()} (the default here); per thread, the rate of the one-thread search:")
+    print(f"Scaling on {os.cpu_count()} cores: one thread against the default; the rate of the one-thread search:")
     print()
     print("| case | -j1 | default | speed-up | -j1 GB/s |")
     print("|---|---|---|---|---|")
