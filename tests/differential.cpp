@@ -15,8 +15,9 @@ DifferentialOutcome DecideBothWays(const DifferentialCase& c, const std::string&
     }
     const std::u16string text = c.ignoreCase ? LowerCase(c.searchText) : c.searchText;
     const std::u16string file = U16(path);
+    const LargeFiles blocks = c.blockBytes == 0 ? LargeFiles() : LargeFiles{3, 0, c.blockBytes};
     TextMatcher matcher(text, c.useUtf8, c.ignoreCase, c.codePage,
-                        c.chunkBytes == 0 ? TextMatcher::kChunkBytes : c.chunkBytes);
+                        c.chunkBytes == 0 ? TextMatcher::kChunkBytes : c.chunkBytes, blocks);
     return {LiteralFileContains(file, text, c.useUtf8, c.ignoreCase, c.codePage), matcher.FileContains(file)};
 }
 

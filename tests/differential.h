@@ -14,6 +14,7 @@ struct DifferentialCase {
     bool ignoreCase;
     int codePage;
     std::size_t chunkBytes = 0;  // pieces the fast matcher reads; 0 for its own
+    std::size_t blockBytes = 0;  // blocks that three threads search at once, for a file of any size; 0: none
 };
 
 struct DifferentialOutcome {

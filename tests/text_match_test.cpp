@@ -24,7 +24,7 @@ std::string Describe(const DifferentialCase& c) {
     std::string needle;
     for (char16_t u : c.searchText) needle += std::to_string(u) + " ";
     return ::testing::PrintToString(c.bytes) + " needle [" + needle + "] utf8=" + std::to_string(c.useUtf8) +
-           " ignoreCase=" + std::to_string(c.ignoreCase) + " cp=" + std::to_string(c.codePage) + " chunk=" + std::to_string(c.chunkBytes);
+           " ignoreCase=" + std::to_string(c.ignoreCase) + " cp=" + std::to_string(c.codePage) + " chunk=" + std::to_string(c.chunkBytes) + " block=" + std::to_string(c.blockBytes);
 }
 
 TEST(TextMatcher, AgreesWithTheLiteralPathOnChosenCases) {
@@ -151,6 +151,9 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnRandomCases) {
         c.ignoreCase = random() % 2;
         c.codePage = codePages[random() % codePages.size()];
         c.chunkBytes = chunkSizes[random() % std::size(chunkSizes)];
+        // Now and then three threads search the file in small blocks.
+        const std::size_t blockSizes[] = {0, 0, 0, 1, 2, 3, 5, 8};
+        c.blockBytes = blockSizes[random() % std::size(blockSizes)];
         const auto outcome = DecideBothWays(c, path);
         ASSERT_EQ(outcome.fast, outcome.literal) << Describe(c);
     }

@@ -34,6 +34,10 @@ public:
     // failing read is not an error: what it did not deliver is simply missing.
     std::size_t Read(void* buffer, std::size_t count);
 
+    // The same from `offset`, leaving the current position alone; several
+    // threads may read one file this way at once.
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
+
 private:
     std::intptr_t handle_ = -1;  // the host's descriptor or handle
     std::uint64_t size_ = 0;

@@ -93,4 +93,18 @@ std::size_t ReadOnlyFile::Read(void* buffer, std::size_t count) {
     return delivered;
 }
 
+std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+    auto* at = static_cast<char*>(buffer);
+    std::size_t delivered = 0;
+    while (delivered < count) {
+        const std::size_t ask = std::min<std::size_t>(count - delivered, std::size_t{1} << 30);
+        const ssize_t got = pread(static_cast<int>(handle_), at + delivered, ask,
+                                  static_cast<off_t>(offset + delivered));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        delivered += static_cast<std::size_t>(got);
+    }
+    return delivered;
+}
+
 }  // namespace textsearch

@@ -71,4 +71,20 @@ std::size_t ReadOnlyFile::Read(void* buffer, std::size_t count) {
     return delivered;
 }
 
+std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+    auto* at = static_cast<char*>(buffer);
+    std::size_t delivered = 0;
+    while (delivered < count) {
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - delivered, std::size_t{1} << 30));
+        const std::uint64_t from = offset + delivered;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(from);
+        where.OffsetHigh = static_cast<DWORD>(from >> 32);
+        DWORD got = 0;
+        if (!ReadFile(reinterpret_cast<HANDLE>(handle_), at + delivered, ask, &got, &where) || got == 0) break;
+        delivered += got;
+    }
+    return delivered;
+}
+
 }  // namespace textsearch

@@ -10,6 +10,7 @@
 #include "text/decoding.h"
 #include "textsearch/errors.h"
 #include "io/file_reading.h"
+#include "match/file_blocks.h"
 #include "textsearch/host_path.h"
 #include "text/line_ends.h"
 #include "text/load_file_text.h"
@@ -133,11 +134,12 @@ bool LiteralFileContains(const std::u16string& path, const std::u16string& searc
 }
 
 TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, int codePage,
-                         std::size_t chunkBytes)
+                         std::size_t chunkBytes, LargeFiles largeFiles)
     : searchText_(std::move(searchText)),
       useUtf8_(useUtf8),
       ignoreCase_(ignoreCase),
       chunkBytes_(chunkBytes),
+      largeFiles_(largeFiles),
       decoder_(codePage),
       traits_(TraitsOfCodePage(codePage)) {
     canOccur_ = !searchText_.empty() && searchText_.find(u'\0') == std::u16string::npos;
@@ -149,7 +151,11 @@ TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCas
         printableNeedle_ = printableNeedle_ && c >= 0x20 && c <= 0x7E;
     }
     // With every surrogate paired, the host form is the plain UTF-8.
-    if (utf8Bytes_) utf8Needle_ = ByteSearcher(HostBytesFromText(searchText_), ignoreCase_);
+    if (utf8Bytes_) {
+        std::string bytes = HostBytesFromText(searchText_);
+        utf8NeedleBytes_ = bytes.size();
+        utf8Needle_ = ByteSearcher(std::move(bytes), ignoreCase_);
+    }
     unitNeedle_ = KmpMatcher(searchText_, ignoreCase_);
     PlanForCodePage();
 }
@@ -181,6 +187,25 @@ void TextMatcher::PlanForCodePage() {
     }
     if (plan_.encodedUsable) plan_.encodedNeedle = ByteSearcher(std::move(encoded), ignoreCase_);
     plan_.bytesDecide = printableNeedle_ && traits.singleByte;
+}
+
+// Where the bytes are the text, a large file is searched by several threads
+// at once; false when it is not, or when its bytes alone cannot tell.
+bool TextMatcher::SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit) const {
+    if (largeFiles_.threads <= 1 || file.Size() < largeFiles_.fileBytes || hasLineEnd_ || !utf8Bytes_) return false;
+    BlockBytes bytes;
+    if (choice.decoding == Decoding::StrictUtf8) {
+        bytes = BlockBytes::Utf8;
+    } else if (choice.decoding == Decoding::AnsiCodePage && asciiNeedle_ && !plan_.neverOccurs &&
+               (plan_.bytesDecide || traits_.keepsAscii)) {
+        bytes = plan_.bytesDecide ? BlockBytes::AsIs : BlockBytes::AsciiOnly;
+    } else {
+        return false;
+    }
+    const BlockVerdict verdict = SearchFileInBlocks(file, choice.markLength, utf8Needle_, utf8NeedleBytes_, bytes,
+                                                    largeFiles_.threads, largeFiles_.blockBytes);
+    hit = verdict.hit;
+    return verdict.decided;
 }
 
 bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from) {
@@ -285,6 +310,7 @@ bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders,
         ChunkReader reader(file, buffer_, chunkBytes_);
         const std::size_t filled = reader.Fill(0);
         const DecodingChoice choice = ChooseDecoding(reader.Data(), filled, useUtf8_);
+        if (bool hit; SearchedInBlocks(file, choice, hit)) return hit;
         switch (choice.decoding) {
             case Decoding::StrictUtf8: return ScanStrictUtf8(reader, filled, choice.markLength);
             case Decoding::AnsiCodePage: return ScanAnsiCodePage(reader, filled);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace textsearch {
 
 class ChunkReader;
+class ReadOnlyFile;
 struct CodePageTraits;
 
 // The decision by the book: LoadFileText, LowerCase when `ignoreCase`, Pos,
@@ -22,6 +24,15 @@ struct CodePageTraits;
 // TextMatcher.
 bool LiteralFileContains(const std::u16string& path, const std::u16string& searchText, bool useUtf8,
                          bool ignoreCase, int codePage);
+
+// How one large file is searched by several threads at once, where its
+// bytes are its text (see SearchFileInBlocks): from `fileBytes` on, in
+// blocks of `blockBytes`, with `threads` threads (1: never).
+struct LargeFiles {
+    int threads = 1;
+    std::uint64_t fileBytes = std::uint64_t{64} << 20;
+    std::size_t blockBytes = std::size_t{1} << 20;
+};
 
 // The same decision for every file and every search text, made without
 // building the line list or the joined text: the file is read once, a piece
@@ -40,7 +51,7 @@ public:
     // `codePage` (a supported one) stands for the ANSI code page; files are
     // read in pieces of `chunkBytes`.
     TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, int codePage,
-                std::size_t chunkBytes = kChunkBytes);
+                std::size_t chunkBytes = kChunkBytes, LargeFiles largeFiles = LargeFiles());
 
     // With `folders`, a file of the folder a walk is listing opens relative
     // to it; without, by its path, `known` saying what a listing knew of it
@@ -68,6 +79,7 @@ private:
     enum class PieceStrategy { BytesDecide, AsciiPiece, EncodedPrefilter, Decode };
     PieceStrategy StrategyFor(const unsigned char* bytes, std::size_t size, bool wholeFile) const;
 
+    bool SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit) const;
     bool ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from);
     bool ScanAnsiCodePage(ChunkReader& reader, std::size_t filled);
     bool ScanUtf16(ChunkReader& reader, std::size_t filled, const DecodingChoice& choice);
@@ -77,6 +89,7 @@ private:
     bool useUtf8_;
     bool ignoreCase_;
     std::size_t chunkBytes_;
+    LargeFiles largeFiles_;
     // Empty, or holding a NUL, which no text holds.
     bool canOccur_ = true;
     // Every surrogate paired: searched as UTF-8 bytes in UTF-8 text.
@@ -87,6 +100,7 @@ private:
     bool printableNeedle_ = true;  // 0x20-0x7E only
     bool hasLineEnd_ = false;      // CR or LF: the text's line ends need their CR LF form
     ByteSearcher utf8Needle_;      // the search text in UTF-8, for byte text
+    std::size_t utf8NeedleBytes_ = 0;
     KmpMatcher unitNeedle_;        // the search text, for decoded text
     Decoder decoder_;
     const CodePageTraits& traits_;

@@ -62,8 +62,10 @@ public:
     }
 
 private:
+    // Each thread's own; a large file is searched by as many threads again.
     TextMatcher MakeMatcher() const {
-        return TextMatcher(settings_.searchText, settings_.useUtf8, settings_.ignoreCase, settings_.codePage);
+        return TextMatcher(settings_.searchText, settings_.useUtf8, settings_.ignoreCase, settings_.codePage,
+                           TextMatcher::kChunkBytes, LargeFiles{settings_.threads});
     }
 
     void Visit(const std::u16string& path, std::int32_t kind, bool& /*stop*/) override {

@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Small pieces put the file's cuts everywhere; 0 reads it whole.
     const std::size_t chunks[] = {0, 4, 5, 7, 16, 64, 0, 0};
     c.chunkBytes = chunks[data[1] / 8 % 8];
+    // The top bit: three threads search the file in blocks of 1 to 8 bytes.
+    c.blockBytes = data[0] & 0x80 ? 1 + (data[1] >> 6) * 2 + (data[0] >> 6 & 1) : 0;
     std::size_t at = 2;
     for (std::size_t i = 0; i < units && at + 1 < size; ++i, at += 2) {
         c.searchText += static_cast<char16_t>(data[at] | data[at + 1] << 8);

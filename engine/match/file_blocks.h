@@ -1,0 +1,32 @@
+// One large file searched by several threads at once, block by block,
+// where its bytes are its text: strict UTF-8 searched as bytes, or a code
+// page whose text reads as its bytes. The blocks' answers are combined as
+// one reading of the whole would give them: the text ends at the first NUL,
+// strict UTF-8 must be well-formed everywhere, and a hit may cross blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace textsearch {
+
+class ByteSearcher;
+class ReadOnlyFile;
+
+enum class BlockBytes {
+    Utf8,       // strict UTF-8: ill-formed bytes anywhere mean no text at all
+    AsIs,       // a page where the bytes always are the text
+    AsciiOnly,  // a page that keeps ASCII: the bytes are the text only while they are ASCII
+};
+
+struct BlockVerdict {
+    bool decided;  // false: the bytes alone cannot tell (not ASCII, a read that failed)
+    bool hit;
+};
+
+// Searches the bytes of `file` from `from` (after a byte-order mark) to its
+// size with `threads` threads in blocks of `blockBytes`. `needle` holds no NUL.
+BlockVerdict SearchFileInBlocks(const ReadOnlyFile& file, std::uint64_t from, const ByteSearcher& needle,
+                                std::size_t needleSize, BlockBytes bytes, int threads, std::size_t blockBytes);
+
+}  // namespace textsearch
