@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# One large file: time and peak memory of textsearch-cli on a 1 GiB and a
+# One large file: time and peak memory of textsearch-cli (on one thread, and
+# at its default threads, which search the file together) on a 1 GiB and a
 # 3 GiB file of ASCII log text with the word at its very end, warm, beside
 # the time `dd` takes to read the same file into memory in 1 MiB blocks (the
 # speed of reading it) and the time of grep -lF.
@@ -59,6 +60,7 @@ for mib in 1024 3072; do
   cat "$sub/large.log" >/dev/null  # warm
   measure "dd bs=1M, $mib MiB" dd if="$sub/large.log" of=/dev/null bs=1M status=none
   measure "grep -lF, $mib MiB" grep -lF "$word" "$sub/large.log"
+  measure "textsearch-cli -j1, $mib MiB" "$cli" -j1 "$sub" '*.*' "$word"
   measure "textsearch-cli, $mib MiB" "$cli" "$sub" '*.*' "$word"
   measure "textsearch-cli -i, $mib MiB" "$cli" -i "$sub" '*.*' "$word"
   measure "textsearch-cli -u, $mib MiB" "$cli" -u "$sub" '*.*' "$word"
