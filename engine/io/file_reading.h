@@ -41,6 +41,7 @@ public:
 private:
     std::intptr_t handle_ = -1;  // the host's descriptor or handle
     std::uint64_t size_ = 0;
+    std::uint64_t position_ = 0;  // where Read goes on, on hosts that keep it here
 };
 
 // `path` made absolute against the current folder, for messages.

@@ -54,20 +54,17 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/,
     size_ = static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32 | lowEnd;
     high = highHere;
     SetFilePointer(handle, static_cast<LONG>(lowHere), &high, FILE_BEGIN);
+    position_ = static_cast<std::uint64_t>(static_cast<DWORD>(highHere)) << 32 | lowHere;
     handle_ = reinterpret_cast<std::intptr_t>(handle);
 }
 
 ReadOnlyFile::~ReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
+// A read at an offset moves the system's file pointer of a handle opened for
+// plain reads, so the position is kept here and every read names it.
 std::size_t ReadOnlyFile::Read(void* buffer, std::size_t count) {
-    auto* at = static_cast<char*>(buffer);
-    std::size_t delivered = 0;
-    while (delivered < count) {
-        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - delivered, std::size_t{1} << 30));
-        DWORD got = 0;
-        if (!ReadFile(reinterpret_cast<HANDLE>(handle_), at + delivered, ask, &got, nullptr) || got == 0) break;
-        delivered += got;
-    }
+    const std::size_t delivered = ReadAt(position_, buffer, count);
+    position_ += delivered;
     return delivered;
 }
 
