@@ -5,6 +5,7 @@
 #   tsan       the same under ThreadSanitizer, the parallel search's tests among them
 #   fuzz       the fast matcher's fuzz target for a minute
 #   windows    the engine's and the command line's tests built for Windows, under Wine
+#   package    the Debian package built and checked (lintian, metadata, manual pages, a run)
 # With no argument every phase runs, in this order; with some, those alone:
 #   bash scripts/test.sh            bash scripts/test.sh release sanitize
 set -euo pipefail
@@ -36,11 +37,13 @@ fuzz() { bash scripts/fuzz.sh 60; }
 
 windows() { bash scripts/test-windows.sh; }
 
+package() { bash scripts/check-package.sh; }
+
 phases=("$@")
-[[ ${#phases[@]} -eq 0 ]] && phases=(release sanitize tsan fuzz windows)
+[[ ${#phases[@]} -eq 0 ]] && phases=(release sanitize tsan fuzz windows package)
 for phase in "${phases[@]}"; do
   case "$phase" in
-    release | sanitize | tsan | fuzz | windows) "$phase" ;;
-    *) echo "unknown phase '$phase' (release, sanitize, tsan, fuzz, windows)" >&2; exit 2 ;;
+    release | sanitize | tsan | fuzz | windows | package) "$phase" ;;
+    *) echo "unknown phase '$phase' (release, sanitize, tsan, fuzz, windows, package)" >&2; exit 2 ;;
   esac
 done

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it as a user's machine would take it:
+# lintian without errors, the AppStream metadata and the desktop entry
+# valid, the manual pages rendered without warnings, and the package
+# unpacked into a scratch root whose textsearch-cli then searches a tree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh dpkg-dev lintian appstream desktop-file-utils man-db
+deb=$(bash scripts/package.sh | tail -1)
+
+lintian --fail-on error "$deb"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+desktop-file-validate "$root"/usr/share/applications/textsearch.desktop
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  warnings=$(man -l --warnings "$page" 2>&1 >/dev/null)
+  [[ -z "$warnings" ]] || { echo "$page: $warnings" >&2; exit 1; }
+done
+mkdir -p "$root/tree/sub"
+printf 'a needle here\n' > "$root/tree/sub/hit.txt"
+printf 'hay\n' > "$root/tree/miss.txt"
+found=$("$root/usr/bin/textsearch-cli" "$root/tree" .txt needle)
+[[ "$found" == "$root/tree/sub/hit.txt" ]] || { echo "unpacked textsearch-cli found: '$found'" >&2; exit 1; }
+echo "package checks: 1 passed, 0 failed"
