@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 googletest
+bash scripts/install-deps.sh g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 googletest nsis p7zip-full
 
 export WINEPREFIX="$PWD/build/wine-prefix"
 export WINEDEBUG=-all
@@ -37,3 +37,23 @@ cmake --build --preset windows -j "$(nproc)"
 # at all; such a test gets two more tries. A test that fails on its own
 # merits fails every time and still fails the run.
 ctest --preset windows -j "$(nproc)" --repeat until-pass:3
+
+# The Windows packages: an NSIS installer and a zip, both holding the
+# program; the installer is a 32-bit program this machine cannot run, so its
+# files are listed, and the program from the zip runs once under Wine.
+rm -rf build/packages-windows
+(cd build/windows && cpack -B "$PWD/../packages-windows" >/dev/null)
+installer=build/packages-windows/textsearch-*-win64.exe
+zip=build/packages-windows/textsearch-*-win64.zip
+listing=$(7z l $installer)
+for file in bin/textsearch-cli.exe Uninstall.exe LICENSE.txt; do
+  grep -q " $file\$" <<<"$listing" || { echo "the installer lacks $file" >&2; exit 1; }
+done
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"; wineserver --kill || true' EXIT
+7z x -o"$unpacked" $zip >/dev/null
+mkdir -p "$unpacked/tree"
+printf 'a needle here\n' > "$unpacked/tree/hit.txt"
+found=$(wine "$unpacked"/textsearch-*-win64/bin/textsearch-cli.exe "Z:$unpacked/tree" .txt needle | tr -d '\r')
+[[ "$found" == "Z:$unpacked/tree\\hit.txt" ]] || { echo "the zip's textsearch-cli.exe found: '$found'" >&2; exit 1; }
+echo "Windows package checks: 1 passed, 0 failed"
