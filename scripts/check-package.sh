@@ -2,10 +2,12 @@
 # Builds the Debian package and checks it as a user's machine would take it:
 # lintian without errors, the AppStream metadata and the desktop entry
 # valid, the manual pages rendered without warnings, and the package
-# unpacked into a scratch root whose textsearch-cli then searches a tree.
+# unpacked into a scratch root whose textsearch-cli then searches a tree, and
+# the window's tests passing with the package's Song-face rule and the Ming
+# face it recommends (the release phase runs them without).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh dpkg-dev lintian appstream desktop-file-utils man-db
+bash scripts/install-deps.sh dpkg-dev lintian appstream desktop-file-utils man-db fonts-arphic-uming fontconfig
 deb=$(bash scripts/package.sh | tail -1)
 
 lintian --fail-on error "$deb"
@@ -23,4 +25,17 @@ printf 'a needle here\n' > "$root/tree/sub/hit.txt"
 printf 'hay\n' > "$root/tree/miss.txt"
 found=$("$root/usr/bin/textsearch-cli" "$root/tree" .txt needle)
 [[ "$found" == "$root/tree/sub/hit.txt" ]] || { echo "unpacked textsearch-cli found: '$found'" >&2; exit 1; }
-echo "package checks: 1 passed, 0 failed"
+cat > "$root/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="no">/etc/fonts/fonts.conf</include>
+  <include ignore_missing="no">$root/usr/share/fontconfig/conf.avail/65-textsearch-songti.conf</include>
+</fontconfig>
+CONF
+for family in 宋体 SimSun; do
+  face=$(FONTCONFIG_FILE="$root/fonts.conf" fc-match -f '%{family[0]}' "$family")
+  [[ "$face" == "AR PL UMing CN" ]] || { echo "$family is drawn in '$face'" >&2; exit 1; }
+done
+FONTCONFIG_FILE="$root/fonts.conf" QT_QPA_PLATFORM=offscreen build/release/tests/window_tests >/dev/null
+echo "package checks: 2 passed, 0 failed"
