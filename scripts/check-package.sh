@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh dpkg-dev lintian appstream desktop-file-utils man-db fonts-arphic-uming fontconfig
-deb=$(bash scripts/package.sh | tail -1)
+bash scripts/package.sh deb >/dev/null
+deb=$(ls build/packages/textsearch_*_amd64.deb)
 
 lintian --fail-on error "$deb"
 root=$(mktemp -d)

@@ -41,10 +41,9 @@ ctest --preset windows -j "$(nproc)" --repeat until-pass:3
 # The Windows packages: an NSIS installer and a zip, both holding the
 # program; the installer is a 32-bit program this machine cannot run, so its
 # files are listed, and the program from the zip runs once under Wine.
-rm -rf build/packages-windows
-(cd build/windows && cpack -B "$PWD/../packages-windows" >/dev/null)
-installer=build/packages-windows/textsearch-*-win64.exe
-zip=build/packages-windows/textsearch-*-win64.zip
+bash scripts/package.sh windows >/dev/null
+installer=build/packages/textsearch-*-win64.exe
+zip=build/packages/textsearch-*-win64.zip
 listing=$(7z l $installer)
 for file in bin/textsearch-cli.exe Uninstall.exe LICENSE.txt; do
   grep -q " $file\$" <<<"$listing" || { echo "the installer lacks $file" >&2; exit 1; }
