@@ -29,19 +29,26 @@ public:
     // The file's size in bytes when it was opened.
     std::uint64_t Size() const { return size_; }
 
-    // Reads from the current position into `buffer` until `count` bytes have
-    // arrived, the file ends or a read fails; returns how many arrived. A
-    // failing read is not an error: what it did not deliver is simply missing.
-    std::size_t Read(void* buffer, std::size_t count);
-
-    // The same from `offset`, leaving the current position alone; several
-    // threads may read one file this way at once.
+    // Reads from `offset` into `buffer` until `count` bytes have arrived, the
+    // file ends or a read fails; returns how many arrived. A failing read is
+    // not an error: what it did not deliver is simply missing. The position
+    // of Read stays where it is; several threads may read one file this way
+    // at once.
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
+
+    // The same from the current position, which then moves past what arrived.
+    std::size_t Read(void* buffer, std::size_t count) {
+        const std::size_t delivered = ReadAt(position_, buffer, count);
+        position_ += delivered;
+        return delivered;
+    }
 
 private:
     std::intptr_t handle_ = -1;  // the host's descriptor or handle
     std::uint64_t size_ = 0;
-    std::uint64_t position_ = 0;  // where Read goes on, on hosts that keep it here
+    // Where Read goes on. Kept here, not by the system: on Windows a read at
+    // an offset moves the handle's own pointer.
+    std::uint64_t position_ = 0;
 };
 
 // `path` made absolute against the current folder, for messages.

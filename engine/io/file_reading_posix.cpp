@@ -79,24 +79,11 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, Ent
 
 ReadOnlyFile::~ReadOnlyFile() { close(static_cast<int>(handle_)); }
 
-std::size_t ReadOnlyFile::Read(void* buffer, std::size_t count) {
-    auto* at = static_cast<char*>(buffer);
-    std::size_t delivered = 0;
-    while (delivered < count) {
-        // Linux moves at most about 2 GiB per call; ask for less.
-        const std::size_t ask = std::min<std::size_t>(count - delivered, std::size_t{1} << 30);
-        const ssize_t got = read(static_cast<int>(handle_), at + delivered, ask);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        delivered += static_cast<std::size_t>(got);
-    }
-    return delivered;
-}
-
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     auto* at = static_cast<char*>(buffer);
     std::size_t delivered = 0;
     while (delivered < count) {
+        // Linux moves at most about 2 GiB per call; ask for less.
         const std::size_t ask = std::min<std::size_t>(count - delivered, std::size_t{1} << 30);
         const ssize_t got = pread(static_cast<int>(handle_), at + delivered, ask,
                                   static_cast<off_t>(offset + delivered));

@@ -60,14 +60,6 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/,
 
 ReadOnlyFile::~ReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
-// A read at an offset moves the system's file pointer of a handle opened for
-// plain reads, so the position is kept here and every read names it.
-std::size_t ReadOnlyFile::Read(void* buffer, std::size_t count) {
-    const std::size_t delivered = ReadAt(position_, buffer, count);
-    position_ += delivered;
-    return delivered;
-}
-
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     auto* at = static_cast<char*>(buffer);
     std::size_t delivered = 0;

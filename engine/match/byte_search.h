@@ -20,6 +20,8 @@ public:
     // needle occurs everywhere.
     bool Occurs(const unsigned char* bytes, std::size_t size) const;
 
+    std::size_t Size() const { return needle_.size(); }
+
     // The same needle as a resumable matcher over bytes.
     const KmpMatcher& Kmp() const { return kmp_; }
 

@@ -14,8 +14,6 @@ namespace textsearch {
 
 namespace {
 
-constexpr std::uint64_t kNone = UINT64_MAX;
-
 struct BlockFacts {
     bool scanned = false;
     bool hit = false;         // a hit begins in the block, before its NUL
@@ -37,9 +35,9 @@ std::size_t ContinuationsAt(const unsigned char* bytes, std::size_t available) {
 
 class BlockSearch {
 public:
-    BlockSearch(const ReadOnlyFile& file, std::uint64_t from, const ByteSearcher& needle, std::size_t needleSize,
-                BlockBytes bytes, std::size_t blockBytes)
-        : file_(file), from_(from), size_(file.Size()), needle_(needle), needleSize_(needleSize), bytes_(bytes),
+    BlockSearch(const ReadOnlyFile& file, std::uint64_t from, const ByteSearcher& needle, BlockBytes bytes,
+                std::size_t blockBytes)
+        : file_(file), from_(from), size_(file.Size()), needle_(needle), needleSize_(needle.Size()), bytes_(bytes),
           blockBytes_(blockBytes), blocks_((size_ - from_ + blockBytes - 1) / blockBytes), facts_(blocks_) {}
 
     std::size_t Blocks() const { return blocks_; }
@@ -128,9 +126,9 @@ private:
 }  // namespace
 
 BlockVerdict SearchFileInBlocks(const ReadOnlyFile& file, std::uint64_t from, const ByteSearcher& needle,
-                                std::size_t needleSize, BlockBytes bytes, int threads, std::size_t blockBytes) {
+                                BlockBytes bytes, int threads, std::size_t blockBytes) {
     if (from >= file.Size()) return {true, false};
-    BlockSearch search(file, from, needle, needleSize, bytes, blockBytes);
+    BlockSearch search(file, from, needle, bytes, blockBytes);
     const std::size_t helpers =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)) - 1, search.Blocks() - 1);
     std::vector<std::thread> team;

@@ -27,6 +27,6 @@ struct BlockVerdict {
 // Searches the bytes of `file` from `from` (after a byte-order mark) to its
 // size with `threads` threads in blocks of `blockBytes`. `needle` holds no NUL.
 BlockVerdict SearchFileInBlocks(const ReadOnlyFile& file, std::uint64_t from, const ByteSearcher& needle,
-                                std::size_t needleSize, BlockBytes bytes, int threads, std::size_t blockBytes);
+                                BlockBytes bytes, int threads, std::size_t blockBytes);
 
 }  // namespace textsearch

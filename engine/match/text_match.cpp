@@ -151,11 +151,7 @@ TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCas
         printableNeedle_ = printableNeedle_ && c >= 0x20 && c <= 0x7E;
     }
     // With every surrogate paired, the host form is the plain UTF-8.
-    if (utf8Bytes_) {
-        std::string bytes = HostBytesFromText(searchText_);
-        utf8NeedleBytes_ = bytes.size();
-        utf8Needle_ = ByteSearcher(std::move(bytes), ignoreCase_);
-    }
+    if (utf8Bytes_) utf8Needle_ = ByteSearcher(HostBytesFromText(searchText_), ignoreCase_);
     unitNeedle_ = KmpMatcher(searchText_, ignoreCase_);
     PlanForCodePage();
 }
@@ -202,8 +198,8 @@ bool TextMatcher::SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoic
     } else {
         return false;
     }
-    const BlockVerdict verdict = SearchFileInBlocks(file, choice.markLength, utf8Needle_, utf8NeedleBytes_, bytes,
-                                                    largeFiles_.threads, largeFiles_.blockBytes);
+    const BlockVerdict verdict =
+        SearchFileInBlocks(file, choice.markLength, utf8Needle_, bytes, largeFiles_.threads, largeFiles_.blockBytes);
     hit = verdict.hit;
     return verdict.decided;
 }

@@ -100,7 +100,6 @@ private:
     bool printableNeedle_ = true;  // 0x20-0x7E only
     bool hasLineEnd_ = false;      // CR or LF: the text's line ends need their CR LF form
     ByteSearcher utf8Needle_;      // the search text in UTF-8, for byte text
-    std::size_t utf8NeedleBytes_ = 0;
     KmpMatcher unitNeedle_;        // the search text, for decoded text
     Decoder decoder_;
     const CodePageTraits& traits_;

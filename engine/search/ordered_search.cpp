@@ -38,10 +38,10 @@ struct Item {
 
 class OrderedSearch : public SearchRunner, private TWalkVisitor {
 public:
-    OrderedSearch(const SearchSettings& settings, int workers, TResultLines& hits, TSearchProblems* problems)
-        : settings_(settings), walkMatcher_(MakeMatcher()), items_(kWindow), hits_(hits), problems_(problems) {
-        workers_.reserve(static_cast<std::size_t>(workers));
-        for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    OrderedSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
+        : settings_(settings), walkMatcher_(MatcherFor(settings)), items_(kWindow), hits_(hits), problems_(problems) {
+        workers_.reserve(static_cast<std::size_t>(settings.threads));
+        for (int i = 0; i < settings.threads; ++i) workers_.emplace_back([this] { Work(); });
     }
 
     ~OrderedSearch() override {
@@ -62,12 +62,6 @@ public:
     }
 
 private:
-    // Each thread's own; a large file is searched by as many threads again.
-    TextMatcher MakeMatcher() const {
-        return TextMatcher(settings_.searchText, settings_.useUtf8, settings_.ignoreCase, settings_.codePage,
-                           TextMatcher::kChunkBytes, LargeFiles{settings_.threads});
-    }
-
     void Visit(const std::u16string& path, std::int32_t kind, bool& /*stop*/) override {
         if (kind != fkMatch) return;
         WaitForRoom();
@@ -161,7 +155,7 @@ private:
     }
 
     void Work() {
-        TextMatcher matcher = MakeMatcher();
+        TextMatcher matcher = MatcherFor(settings_);
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idleWorkers_;
@@ -206,9 +200,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, int workers, TResultLines& hits,
+std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, TResultLines& hits,
                                                 TSearchProblems* problems) {
-    return std::make_unique<OrderedSearch>(settings, workers, hits, problems);
+    return std::make_unique<OrderedSearch>(settings, hits, problems);
 }
 
 }  // namespace textsearch

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "match/text_match.h"
 #include "textsearch/search.h"
 
 namespace textsearch {
@@ -19,11 +20,15 @@ public:
 };
 
 // `settings` as the matcher takes them: the text folded when ignoreCase is
-// set, the code page a supported one.
+// set, the code page a supported one, the threads a number of workers.
 std::unique_ptr<SearchRunner> MakeWalkAloneRunner(const SearchSettings& settings, TResultLines& hits,
                                                   TSearchProblems* problems);
-std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, int workers, TResultLines& hits,
+std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, TResultLines& hits,
                                                 TSearchProblems* problems);
+
+// A matcher for one thread of the search; a large file is searched by as
+// many threads again as the search has.
+TextMatcher MatcherFor(const SearchSettings& settings);
 
 // Tells `problems` (when not null) about a file's failure: only the
 // engine's own failures are told; any failure counts the file out.

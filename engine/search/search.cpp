@@ -21,7 +21,10 @@ SearchSettings Resolved(const SearchSettings& given) {
     // The walk's own thread waits on the file system much of the time; one
     // worker more than the cores keeps them all busy (measured: 2 cores,
     // 3 workers take a fifth less time than 2).
-    if (settings.threads <= 0) settings.threads = UsableCores() > 1 ? UsableCores() + 1 : 1;
+    if (settings.threads <= 0) {
+        const int cores = UsableCores();
+        settings.threads = cores > 1 ? cores + 1 : 1;
+    }
     return settings;
 }
 
@@ -30,7 +33,7 @@ SearchSettings Resolved(const SearchSettings& given) {
 class WalkAlone : public SearchRunner, private TWalkVisitor {
 public:
     WalkAlone(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
-        : matcher_(settings.searchText, settings.useUtf8, settings.ignoreCase, settings.codePage),
+        : matcher_(MatcherFor(settings)),
           hits_(hits),
           problems_(problems) {}
 
@@ -63,6 +66,11 @@ private:
 
 }  // namespace
 
+TextMatcher MatcherFor(const SearchSettings& settings) {
+    return TextMatcher(settings.searchText, settings.useUtf8, settings.ignoreCase, settings.codePage,
+                       TextMatcher::kChunkBytes, LargeFiles{settings.threads});
+}
+
 void TellFileFailure(TSearchProblems* problems, const std::u16string& path, const std::exception_ptr& failure) {
     if (problems == nullptr || !failure) return;
     try {
@@ -82,7 +90,7 @@ std::unique_ptr<SearchRunner> MakeWalkAloneRunner(const SearchSettings& settings
 Search::Search(const SearchSettings& given, TResultLines& hits, TSearchProblems* problems) {
     const SearchSettings settings = Resolved(given);
     runner_ = settings.threads == 1 ? MakeWalkAloneRunner(settings, hits, problems)
-                                    : MakeOrderedRunner(settings, settings.threads, hits, problems);
+                                    : MakeOrderedRunner(settings, hits, problems);
 }
 
 Search::~Search() = default;
