@@ -141,7 +141,7 @@ TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCas
       chunkBytes_(chunkBytes),
       largeFiles_(largeFiles),
       decoder_(codePage),
-      traits_(TraitsOfCodePage(codePage)) {
+      codePage_(codePage) {
     canOccur_ = !searchText_.empty() && searchText_.find(u'\0') == std::u16string::npos;
     utf8Bytes_ = SurrogatesPaired(searchText_);
     inUtf8Text_ = CanOccurInUtf8Text(searchText_);
@@ -153,11 +153,12 @@ TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCas
     // With every surrogate paired, the host form is the plain UTF-8.
     if (utf8Bytes_) utf8Needle_ = ByteSearcher(HostBytesFromText(searchText_), ignoreCase_);
     unitNeedle_ = KmpMatcher(searchText_, ignoreCase_);
-    PlanForCodePage();
 }
 
-void TextMatcher::PlanForCodePage() {
-    const CodePageTraits& traits = traits_;
+const TextMatcher::CodePagePlan& TextMatcher::PlanForCodePage() {
+    if (plan_.traits != nullptr) return plan_;
+    const CodePageTraits& traits = TraitsOfCodePage(codePage_);
+    plan_.traits = &traits;
     plan_.neverOccurs = std::any_of(searchText_.begin(), searchText_.end(), [&](char16_t c) {
         return NeverDecodedTo(traits, c) && !(ignoreCase_ && c >= u'a' && c <= u'z' &&
                                               !NeverDecodedTo(traits, static_cast<char16_t>(c - 32)));
@@ -183,18 +184,20 @@ void TextMatcher::PlanForCodePage() {
     }
     if (plan_.encodedUsable) plan_.encodedNeedle = ByteSearcher(std::move(encoded), ignoreCase_);
     plan_.bytesDecide = printableNeedle_ && traits.singleByte;
+    return plan_;
 }
 
 // Where the bytes are the text, a large file is searched by several threads
 // at once; false when it is not, or when its bytes alone cannot tell.
-bool TextMatcher::SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit) const {
+bool TextMatcher::SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit) {
     if (largeFiles_.threads <= 1 || file.Size() < largeFiles_.fileBytes || hasLineEnd_ || !utf8Bytes_) return false;
     BlockBytes bytes;
     if (choice.decoding == Decoding::StrictUtf8) {
         bytes = BlockBytes::Utf8;
-    } else if (choice.decoding == Decoding::AnsiCodePage && asciiNeedle_ && !plan_.neverOccurs &&
-               (plan_.bytesDecide || traits_.keepsAscii)) {
-        bytes = plan_.bytesDecide ? BlockBytes::AsIs : BlockBytes::AsciiOnly;
+    } else if (choice.decoding == Decoding::AnsiCodePage && asciiNeedle_) {
+        const CodePagePlan& plan = PlanForCodePage();
+        if (plan.neverOccurs || !(plan.bytesDecide || plan.traits->keepsAscii)) return false;
+        bytes = plan.bytesDecide ? BlockBytes::AsIs : BlockBytes::AsciiOnly;
     } else {
         return false;
     }
@@ -237,29 +240,30 @@ bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::s
     }
 }
 
-TextMatcher::PieceStrategy TextMatcher::StrategyFor(const unsigned char* bytes, std::size_t size,
-                                                    bool wholeFile) const {
-    if (plan_.bytesDecide) return PieceStrategy::BytesDecide;
+TextMatcher::PieceStrategy TextMatcher::StrategyFor(const CodePagePlan& plan, const unsigned char* bytes,
+                                                    std::size_t size, bool wholeFile) {
+    if (plan.bytesDecide) return PieceStrategy::BytesDecide;
     // ASCII reads as itself when the page keeps it, and whatever follows
     // cannot change how it reads.
-    if (traits_.keepsAscii && IsAscii(bytes, size)) return PieceStrategy::AsciiPiece;
-    if (plan_.encodedUsable && wholeFile && !plan_.encodedNeedle.Occurs(bytes, size)) {
+    if (plan.traits->keepsAscii && IsAscii(bytes, size)) return PieceStrategy::AsciiPiece;
+    if (plan.encodedUsable && wholeFile && !plan.encodedNeedle.Occurs(bytes, size)) {
         return PieceStrategy::EncodedPrefilter;
     }
     return PieceStrategy::Decode;
 }
 
 bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
-    if (plan_.neverOccurs) return false;
+    const CodePagePlan& plan = PlanForCodePage();
+    if (plan.neverOccurs) return false;
     PieceSearch search(unitNeedle_, utf8Needle_, asciiNeedle_, hasLineEnd_ ? &normalizedBytes_ : nullptr,
                        hasLineEnd_ ? &normalizedUnits_ : nullptr);
     for (;;) {
         const unsigned char* data = reader.Data();
         const bool last = reader.AtEnd();
-        const std::size_t cut = last ? filled : CodePageCut(traits_, data, filled);
+        const std::size_t cut = last ? filled : CodePageCut(*plan.traits, data, filled);
         if (cut > 0) {
             const std::size_t text = UntilNul(data, cut);
-            switch (StrategyFor(data, text, reader.AtStart() && last)) {
+            switch (StrategyFor(plan, data, text, reader.AtStart() && last)) {
                 case PieceStrategy::BytesDecide:
                 case PieceStrategy::AsciiPiece:
                     if (search.FeedBytes(data, text)) return true;

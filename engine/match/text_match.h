@@ -60,8 +60,11 @@ public:
                       EntryKind known = EntryKind::Unknown);
 
 private:
-    // What the search text allows in the code page, worked out once.
+    // What the search text allows in the code page, worked out when the
+    // first file without a mark is met: a search that meets none does not
+    // pay for examining the page.
     struct CodePagePlan {
+        const CodePageTraits* traits = nullptr;  // null until worked out
         bool neverOccurs = false;    // some character of it is not in the page
         bool bytesDecide = false;    // see PieceStrategy
         bool encodedUsable = false;  // it has one encoding, in encodedNeedle
@@ -77,13 +80,14 @@ private:
     //   text's only encoding: a miss without decoding.
     // - Decode: otherwise the piece is decoded and its units searched.
     enum class PieceStrategy { BytesDecide, AsciiPiece, EncodedPrefilter, Decode };
-    PieceStrategy StrategyFor(const unsigned char* bytes, std::size_t size, bool wholeFile) const;
+    static PieceStrategy StrategyFor(const CodePagePlan& plan, const unsigned char* bytes, std::size_t size,
+                                     bool wholeFile);
 
-    bool SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit) const;
+    bool SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit);
     bool ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from);
     bool ScanAnsiCodePage(ChunkReader& reader, std::size_t filled);
     bool ScanUtf16(ChunkReader& reader, std::size_t filled, const DecodingChoice& choice);
-    void PlanForCodePage();
+    const CodePagePlan& PlanForCodePage();
 
     std::u16string searchText_;
     bool useUtf8_;
@@ -102,7 +106,7 @@ private:
     ByteSearcher utf8Needle_;      // the search text in UTF-8, for byte text
     KmpMatcher unitNeedle_;        // the search text, for decoded text
     Decoder decoder_;
-    const CodePageTraits& traits_;
+    int codePage_;
     CodePagePlan plan_;
     std::vector<unsigned char> buffer_;
     std::u16string decoded_;
