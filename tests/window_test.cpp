@@ -19,15 +19,19 @@
 
 #include "Unit_main.h"
 #include "error_box.h"
+#include "maker.h"
 #include "test_support.h"
 #include "walk_recording.h"
 
 using textsearch::testing::TempFolder;
 using textsearch::ui::TForm_main;
+using textsearch::ui::kMakerHomePage;
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QUrl MakersPage() { return QUrl(QString::fromUtf16(kMakerHomePage.data(), kMakerHomePage.size())); }
 
 QStringList MemoLines(const TForm_main& window) {
     const QString text = window.mmo1->toPlainText();
@@ -336,14 +340,6 @@ private slots:
         QCOMPARE(MemoLines(*window).size(), 1);
     }
 
-    void errorBoxText() {
-        QCOMPARE(textsearch::ui::ErrorBoxText(QStringLiteral("Out of memory")), QStringLiteral("Out of memory."));
-        QCOMPARE(textsearch::ui::ErrorBoxText(QStringLiteral("Done.")), QStringLiteral("Done."));
-        QCOMPARE(textsearch::ui::ErrorBoxText(QStringLiteral("(0)")), QStringLiteral("(0)"));
-        QCOMPARE(textsearch::ui::ErrorBoxText(QStringLiteral("问题")), QStringLiteral("问题."));
-        QCOMPARE(textsearch::ui::ErrorBoxText(QString()), QString());
-    }
-
     void linkOpensTheMakersPage() {
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "OpenUrl");
         QTest::mouseClick(window->lbl5, Qt::LeftButton);
@@ -351,7 +347,7 @@ private slots:
         // Other labels do not react.
         QTest::mouseClick(window->lbl4, Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(openedUrls, (QList<QUrl>{QUrl(textsearch::ui::kMakerHomePage), QUrl(textsearch::ui::kMakerHomePage)}));
+        QCOMPARE(openedUrls, (QList<QUrl>{MakersPage(), MakersPage()}));
     }
 
     void resizing() {

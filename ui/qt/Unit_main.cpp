@@ -5,51 +5,32 @@
 #include <QScreen>
 
 #include "ShellOpen.h"
+#include "batched_lines.h"
 #include "error_box.h"
+#include "maker.h"
+#include "string_list.h"
 #include "textsearch/errors.h"
 #include "textsearch/search.h"
 
 namespace textsearch::ui {
 
-const QString kMakerHomePage = QStringLiteral("https://www.example.com/");
-
 TForm_main* Form_main = nullptr;
 
 namespace {
 
-// The string list's indexed read: out of range is a failure.
-const QString& StringAt(const QStringList& list, qsizetype index) {
-    if (index < 0 || index >= list.size()) throw EStringListError::IndexOutOfBounds(index);
-    return list[index];
-}
-
-// The search's hits go to the lines of a results box, a batch at a time:
-// each append lays the box out anew, and the box is not painted during the
-// search anyway. Flush puts the last batch in.
-class TMemoLines : public TResultLines {
+// The search's hits as lines of the results box.
+class TMemoLines : public BatchedLines {
 public:
-    explicit TMemoLines(QPlainTextEdit* memo) : memo_(memo) {}
-    void Clear() override {
-        batch_.clear();
-        memo_->clear();
-    }
-    void Append(const std::u16string& line) override {
-        if (!batch_.isEmpty()) batch_ += QLatin1Char('\n');
-        batch_ += QString::fromStdU16String(line);
-        if (++lines_ == kBatchLines) Flush();
-    }
-    void Flush() {
-        if (lines_ == 0) return;
-        memo_->appendPlainText(batch_);
-        batch_.clear();
-        lines_ = 0;
+    explicit TMemoLines(QPlainTextEdit* memo) : BatchedLines(u"\n"), memo_(memo) {}
+
+protected:
+    void ClearBox() override { memo_->clear(); }
+    void AppendToBox(const std::u16string& lines) override {
+        memo_->appendPlainText(QString::fromStdU16String(lines));
     }
 
 private:
-    static constexpr int kBatchLines = 4096;
     QPlainTextEdit* memo_;
-    QString batch_;
-    int lines_ = 0;
 };
 
 class WaitCursor {
@@ -108,6 +89,6 @@ void TForm_main::btn1Click(QObject* /*Sender*/) {
     mmo1Lines.Flush();
 }
 
-void TForm_main::lbl5Click(QObject* /*Sender*/) { ShellOpen(kMakerHomePage, QString(), SW_SHOWNORMAL); }
+void TForm_main::lbl5Click(QObject* /*Sender*/) { ShellOpen(QString::fromUtf16(kMakerHomePage.data(), kMakerHomePage.size()), QString(), SW_SHOWNORMAL); }
 
 }  // namespace textsearch::ui

@@ -2,22 +2,17 @@
 // handler is shown in an error box and the program goes on.
 #pragma once
 
-#include <QString>
 #include <exception>
+#include <string>
 #include <utility>
+
+#include "error_text.h"
 
 namespace textsearch::ui {
 
-// The text an error box shows for `message`: a "." is appended when the
-// message's last character sorts after ".".
-QString ErrorBoxText(const QString& message);
-
-// Shows `message` modally: error icon, one OK button, titled with the
-// application's title.
-void ShowErrorBox(const QString& message);
-
-// The text of a failure that left a handler.
-QString FailureMessage(std::exception_ptr failure);
+// Shows `message` by the rule of ErrorBoxText, modally: error icon, one OK
+// button, titled with the application's title.
+void ShowErrorBox(const std::u16string& message);
 
 // Runs an event handler; a failure leaving it is shown instead of reaching Qt.
 template <typename Handler>

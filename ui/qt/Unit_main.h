@@ -9,9 +9,6 @@
 
 namespace textsearch::ui {
 
-// The maker's home page, opened by the link label.
-extern const QString kMakerHomePage;
-
 class TForm_main : public QWidget, public Ui::TForm_main {
     Q_OBJECT
 

@@ -1,0 +1,623 @@
+// The Win32 window driven in-process: real window messages, real keyboard
+// input, and drops built the way the shell builds them.
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileDropPan.h"
+#include "ShellOpen.h"
+#include "Unit_main.h"
+#include "application.h"
+#include "form_scaling.h"
+#include "test_support.h"
+#include "textsearch/search.h"
+
+namespace textsearch::ui {
+namespace {
+
+using textsearch::testing::TempFolder;
+using textsearch::testing::U16;
+using textsearch::testing::U8;
+
+std::u16string TextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return std::u16string(text.begin(), text.end());
+}
+std::string Text(HWND window) { return U8(TextOf(window)); }
+void SetText(HWND window, const std::string& text) {
+    const std::u16string wide = U16(text);
+    SetWindowTextW(window, reinterpret_cast<const wchar_t*>(wide.c_str()));
+}
+
+// Handles what is waiting, and what arrives within `milliseconds`.
+void Pump(DWORD milliseconds = 0) {
+    const DWORD start = GetTickCount();
+    do {
+        ProcessPendingMessages();
+        if (milliseconds > 0) Sleep(5);
+    } while (GetTickCount() - start < milliseconds);
+    ProcessPendingMessages();
+}
+
+RECT PlaceInParent(HWND window) {
+    RECT place;
+    GetWindowRect(window, &place);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+LOGFONTW FontOf(HWND window) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof(font), &font);
+    return font;
+}
+
+bool HasStyle(HWND window, LONG style) { return (GetWindowLongW(window, GWL_STYLE) & style) == style; }
+bool TakesDrops(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0; }
+
+// The lines of the results box, which are joined by CR LF.
+std::vector<std::string> Lines(HWND memo) {
+    const std::string text = Text(memo);
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Real keyboard input: a key pressed and let go, then handled.
+void PressKey(WORD key, bool withShift = false) {
+    std::vector<INPUT> inputs;
+    const auto add = [&](WORD virtualKey, DWORD flags) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = flags;
+        inputs.push_back(input);
+    };
+    if (withShift) add(VK_SHIFT, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    if (withShift) add(VK_SHIFT, KEYEVENTF_KEYUP);
+    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    Pump(150);
+}
+
+// A drop block as the shell makes it: DROPFILES, then the wide names, each
+// ending with a null, and one more null at the end.
+HDROP MakeDrop(const std::vector<std::u16string>& paths) {
+    std::size_t characters = 1;
+    for (const auto& path : paths) characters += path.size() + 1;
+    const HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    auto* names = reinterpret_cast<char16_t*>(header + 1);
+    for (const auto& path : paths) names = std::copy(path.begin(), path.end(), names) + 1;
+    GlobalUnlock(block);
+    return static_cast<HDROP>(block);
+}
+
+// The window that the shell gives a drop at `point` (screen coordinates):
+// the nearest one, from the window under the point outwards, that takes
+// drops; none when no window on the way does.
+HWND DropTargetAt(POINT point) {
+    HWND window = WindowFromPoint(point);
+    while (window != nullptr && !TakesDrops(window)) window = GetParent(window);
+    return window;
+}
+
+POINT CentreOf(HWND window) {
+    RECT place;
+    GetWindowRect(window, &place);
+    return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+}
+
+class Win32Window : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitializeApplication(); }
+    void SetUp() override {
+        window = std::make_unique<TForm_main>(96);
+        Form_main = window.get();
+        window->Show();
+        SetForegroundWindow(window->Handle);
+        Pump(50);
+    }
+    void TearDown() override {
+        Form_main = nullptr;
+        window.reset();
+        Pump();
+    }
+
+    void Drop(const std::vector<std::u16string>& paths) {
+        EXPECT_EQ(SendMessageW(window->dp1->Handle, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0), 0);
+    }
+    void Press() {
+        SendMessageW(window->btn1, BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    std::unique_ptr<TForm_main> window;
+};
+
+TEST_F(Win32Window, StartsWithTheDesignsValues) {
+    TForm_main& w = *window;
+    EXPECT_EQ(TextOf(w.Handle), std::u16string(kFormCaption, kFormCaption + wcslen(kFormCaption)));
+    RECT client;
+    GetClientRect(w.Handle, &client);
+    EXPECT_EQ(client.right, 680);
+    EXPECT_EQ(client.bottom, 442);
+    // Centred on the desktop.
+    const POINT centre = CentreOf(w.Handle);
+    EXPECT_NEAR(centre.x, GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2, 1);
+    EXPECT_NEAR(centre.y, GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2, 1);
+
+    const HWND panel = w.dp1->Handle;
+    struct Expected {
+        const char* name;
+        HWND control;
+        HWND parent;
+        int left, top, width, height;  // a width of 0: sized to the caption
+        const char* text;
+    };
+    const Expected controls[] = {
+        {"dp1", panel, w.Handle, 0, 0, 680, 165, ""},
+        {"lbl1", w.lbl1->Handle, panel, 8, 12, 0, 0, "搜索文件夹"},
+        {"lbl2", w.lbl2->Handle, panel, 476, 12, 0, 0, "扩展名"},
+        {"lbl3", w.lbl3->Handle, panel, 12, 58, 0, 0, "搜索内容"},
+        {"lbl4", w.lbl4->Handle, panel, 12, 100, 0, 0, "岚舟软件工作室，专业定制各类软件。智者用软件替自己工作。"},
+        {"lbl5", w.lbl5->Handle, panel, 76, 132, 0, 0, "到岚舟软件工作室官网下载更多好用软件"},
+        {"edt1", w.edt1, panel, 96, 8, 365, 24, ""},
+        {"edt2", w.edt2, panel, 530, 8, 113, 24, "*.*"},
+        {"edt3", w.edt3, panel, 96, 54, 145, 24, ""},
+        {"chk1", w.chk1, panel, 256, 52, 77, 29, "UTF8"},
+        {"chk2", w.chk2, panel, 340, 56, 133, 21, "大小写不区分"},
+        {"btn1", w.btn1, panel, 536, 44, 113, 45, "搜索"},
+        {"mmo1", w.mmo1, w.Handle, 0, 165, 680, 277, ""},
+    };
+    for (const Expected& c : controls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetParent(c.control), c.parent);
+        EXPECT_TRUE(IsWindowVisible(c.control));
+        const RECT place = PlaceInParent(c.control);
+        EXPECT_EQ(place.left, c.left);
+        EXPECT_EQ(place.top, c.top);
+        if (c.width > 0) {
+            EXPECT_EQ(place.right - place.left, c.width);
+            EXPECT_EQ(place.bottom - place.top, c.height);
+        } else {
+            EXPECT_GT(place.right - place.left, 0);
+        }
+        EXPECT_EQ(Text(c.control), c.text);
+        // Every control but the two labels with fonts of their own uses the
+        // window's font.
+        const LOGFONTW font = FontOf(c.control);
+        if (c.control != panel) {
+            EXPECT_EQ(font.lfHeight, -16);
+            EXPECT_EQ(U8(std::u16string(font.lfFaceName, font.lfFaceName + wcslen(font.lfFaceName))), "宋体");
+            EXPECT_EQ(font.lfItalic != 0, c.control == w.lbl4->Handle);
+            EXPECT_EQ(font.lfUnderline != 0, c.control == w.lbl5->Handle);
+        }
+    }
+    EXPECT_EQ(w.lbl4->Color(), RGB(0, 128, 0));
+    EXPECT_EQ(w.lbl5->Color(), RGB(128, 0, 0));
+    EXPECT_EQ(w.lbl1->Color(), GetSysColor(COLOR_WINDOWTEXT));
+
+    // The results box: read-only, word wrap, a vertical scroll bar.
+    EXPECT_TRUE(HasStyle(w.mmo1, ES_MULTILINE | ES_READONLY | WS_VSCROLL));
+    EXPECT_FALSE(HasStyle(w.mmo1, ES_AUTOHSCROLL));
+    EXPECT_FALSE(HasStyle(w.mmo1, WS_HSCROLL));
+    // Neither default nor cancel: no button answers Enter or Esc.
+    EXPECT_EQ(GetWindowLongW(w.btn1, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    EXPECT_EQ(GetDlgItem(panel, IDOK), nullptr);
+    EXPECT_EQ(GetDlgItem(panel, IDCANCEL), nullptr);
+    EXPECT_EQ(GetDlgItem(w.Handle, IDOK), nullptr);
+    for (HWND box : {w.chk1, w.chk2}) {
+        EXPECT_EQ(GetWindowLongW(box, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+        EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    }
+    // Only the panel takes drops.
+    EXPECT_TRUE(TakesDrops(panel));
+    EXPECT_TRUE(w.dp1->AcceptFile());
+    for (HWND other : {w.Handle, w.edt1, w.edt2, w.edt3, w.chk1, w.chk2, w.btn1, w.mmo1, w.lbl1->Handle})
+        EXPECT_FALSE(TakesDrops(other));
+
+    EXPECT_EQ(GetFocus(), w.edt1);
+}
+
+TEST_F(Win32Window, TabGoesThroughThePanelIntoTheResultsAndBack) {
+    TForm_main& w = *window;
+    const std::vector<HWND> order{w.edt1, w.edt2, w.edt3, w.chk1, w.chk2, w.btn1, w.mmo1, w.edt1};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        EXPECT_EQ(GetNextDlgTabItem(w.Handle, order[i], FALSE), order[i + 1]) << i;
+        EXPECT_EQ(GetNextDlgTabItem(w.Handle, order[i + 1], TRUE), order[i]) << i;
+    }
+    // The same with the real key, the results box included.
+    ASSERT_EQ(GetFocus(), w.edt1);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        PressKey(VK_TAB);
+        EXPECT_EQ(GetFocus(), order[i]) << "after " << i << " Tab";
+    }
+    PressKey(VK_TAB, true);
+    EXPECT_EQ(GetFocus(), w.mmo1) << "after Shift+Tab";
+}
+
+TEST_F(Win32Window, TheLinkShowsTheHandPointer) {
+    const auto pointerOver = [](HWND label) {
+        SendMessageW(label, WM_SETCURSOR, reinterpret_cast<WPARAM>(label), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    EXPECT_EQ(pointerOver(window->lbl5->Handle), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_EQ(pointerOver(window->lbl4->Handle), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+class Win32Search : public Win32Window {
+protected:
+    void SetUp() override {
+        Win32Window::SetUp();
+        tree.Write("a.txt", "a needle here");
+        tree.Write("sub/b.txt", "A NEEDLE HERE");
+        tree.Write("c.bin", "needle");
+        tree.Write("d.txt", "needle \xFF");  // not UTF-8
+        tree.Write("e.txt", "nothing");
+        SetText(window->edt1, tree.path());
+        SetText(window->edt3, "needle");
+    }
+    // The hits of the engine's search with the same settings, in walk order.
+    std::vector<std::string> EngineHits(bool useUtf8, bool ignoreCase, const std::string& text) {
+        SearchSettings settings;
+        settings.searchText = U16(text);
+        settings.useUtf8 = useUtf8;
+        settings.ignoreCase = ignoreCase;
+        TLineList hits;
+        Search(settings, hits).Run(U16(tree.path()), u"*.*");
+        std::vector<std::string> lines;
+        for (const auto& line : hits.lines) lines.push_back(U8(line));
+        return lines;
+    }
+    std::vector<std::string> Sorted(std::vector<std::string> lines) {
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    TempFolder tree;
+};
+
+TEST_F(Win32Search, APressListsTheHitsInWalkOrder) {
+    Press();
+    const std::vector<std::string> hits = Lines(window->mmo1);
+    EXPECT_EQ(Sorted(hits), Sorted({tree / "a.txt", tree / "c.bin", tree / "d.txt"}));
+    EXPECT_EQ(hits, EngineHits(false, false, "needle"));
+    EXPECT_EQ(Text(window->mmo1).find("\r\n", Text(window->mmo1).size() - 2), std::string::npos) << "no line end at the end";
+
+    // The check boxes: strict UTF-8 drops d.txt; ignoring case adds b.txt.
+    SendMessageW(window->chk1, BM_CLICK, 0, 0);
+    Press();
+    EXPECT_EQ(Sorted(Lines(window->mmo1)), Sorted({tree / "a.txt", tree / "c.bin"}));
+    SendMessageW(window->chk1, BM_CLICK, 0, 0);
+    SendMessageW(window->chk2, BM_CLICK, 0, 0);
+    SetText(window->edt3, "NEEDLE here");
+    Press();
+    EXPECT_EQ(Lines(window->mmo1), EngineHits(false, true, "NEEDLE here"));
+    EXPECT_EQ(Sorted(Lines(window->mmo1)), Sorted({tree / "a.txt", tree / "sub/b.txt"}));
+}
+
+TEST_F(Win32Search, ASecondPressShowsOnlyItsOwnHits) {
+    Press();
+    ASSERT_EQ(Lines(window->mmo1).size(), 3u);
+    // A change after a search changes nothing until the next press.
+    SetText(window->edt3, "nothing");
+    EXPECT_EQ(Lines(window->mmo1).size(), 3u);
+    Press();
+    EXPECT_EQ(Lines(window->mmo1), std::vector<std::string>{tree / "e.txt"});
+    Press();
+    EXPECT_EQ(Lines(window->mmo1), std::vector<std::string>{tree / "e.txt"});
+    // An empty or missing folder, or an empty search text: an empty box, no
+    // message.
+    for (const auto& [folder, text] : {std::pair<std::string, std::string>{"", "needle"},
+                                        {tree / "missing", "needle"},
+                                        {tree.path(), ""}}) {
+        SetText(window->edt1, folder);
+        SetText(window->edt3, text);
+        Press();
+        EXPECT_EQ(Text(window->mmo1), "") << folder << " / " << text;
+    }
+}
+
+TEST_F(Win32Search, EnterInAnEditBoxStartsNothingSpaceOnTheButtonDoes) {
+    for (HWND box : {window->edt1, window->edt2, window->edt3}) {
+        SetFocus(box);
+        PressKey(VK_RETURN);
+        EXPECT_EQ(Text(window->mmo1), "");
+        EXPECT_EQ(GetFocus(), box);
+    }
+    SetFocus(window->btn1);
+    PressKey(VK_SPACE);
+    EXPECT_EQ(Lines(window->mmo1).size(), 3u);
+}
+
+TEST_F(Win32Search, TheResultsCannotBeTypedIntoButCanBeCopied) {
+    Press();
+    const std::string before = Text(window->mmo1);
+    SetFocus(window->mmo1);
+    PressKey('X');
+    SendMessageW(window->mmo1, WM_CHAR, L'x', 0);
+    EXPECT_EQ(Text(window->mmo1), before);
+
+    SendMessageW(window->mmo1, EM_SETSEL, 0, -1);
+    SendMessageW(window->mmo1, WM_COPY, 0, 0);
+    ASSERT_TRUE(OpenClipboard(window->Handle));
+    const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(data, nullptr);
+    const std::u16string copied(static_cast<const char16_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+    CloseClipboard();
+    EXPECT_EQ(U8(copied), before);
+}
+
+TEST_F(Win32Window, ALongPathWrapsButStaysOneLine) {
+    const std::string path = "C:\\" + std::string(400, 'a') + "\\b.txt";
+    SetText(window->mmo1, path);
+    EXPECT_GT(SendMessageW(window->mmo1, EM_GETLINECOUNT, 0, 0), 1);
+    EXPECT_EQ(Lines(window->mmo1), std::vector<std::string>{path});
+}
+
+TEST_F(Win32Window, ResizingWidensThePanelAndGivesTheRestToTheResults) {
+    const RECT edt3Before = PlaceInParent(window->edt3);
+    RECT outer;
+    GetWindowRect(window->Handle, &outer);
+    SetWindowPos(window->Handle, nullptr, 0, 0, outer.right - outer.left + 220, outer.bottom - outer.top + 158,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    RECT client;
+    GetClientRect(window->Handle, &client);
+    EXPECT_EQ(client.right, 900);
+    EXPECT_EQ(client.bottom, 600);
+    const RECT panel = PlaceInParent(window->dp1->Handle);
+    EXPECT_EQ(panel.right - panel.left, 900);
+    EXPECT_EQ(panel.bottom - panel.top, 165);
+    const RECT memo = PlaceInParent(window->mmo1);
+    EXPECT_EQ(memo.top, 165);
+    EXPECT_EQ(memo.right - memo.left, 900);
+    EXPECT_EQ(memo.bottom, 600);
+    const RECT edt3After = PlaceInParent(window->edt3);
+    EXPECT_EQ(edt3After.left, edt3Before.left);
+    EXPECT_EQ(edt3After.top, edt3Before.top);
+}
+
+class Win32Drop : public Win32Window {
+protected:
+    void SetUp() override {
+        Win32Window::SetUp();
+        // Records each drop's list, then lets the window's handler run.
+        window->dp1->SetOnDragFile([this](TAIFileDropPan* sender, const TStringList& files) {
+            drops.push_back(files);
+            window->dp1DragFile(sender, files);
+        });
+        SetText(window->edt2, "*.txt");
+        SetText(window->edt3, "kept");
+        SetText(window->mmo1, "kept too");
+    }
+    void ExpectOtherInputsUnchanged() {
+        EXPECT_EQ(Text(window->edt2), "*.txt");
+        EXPECT_EQ(Text(window->edt3), "kept");
+        EXPECT_EQ(Text(window->mmo1), "kept too");
+        EXPECT_EQ(SendMessageW(window->chk1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    }
+
+    std::vector<TStringList> drops;
+};
+
+TEST_F(Win32Drop, TheFirstOfSeveralItemsGoesIntoTheFolderBox) {
+    const TStringList items{u"C:\\first folder", u"C:\\second\\file.txt", u"D:\\third"};
+    Drop(items);
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0], items);
+    EXPECT_EQ(Text(window->edt1), "C:\\first folder");
+    ExpectOtherInputsUnchanged();
+
+    // A second drop replaces the first: a file, and a path of 400 characters,
+    // which arrives whole.
+    const std::u16string longPath = u"C:\\" + std::u16string(391, u'长') + u"\\f.txt";
+    ASSERT_GT(longPath.size(), 399u);
+    Drop({u"C:\\a file.txt"});
+    Drop({longPath});
+    ASSERT_EQ(drops.size(), 3u);
+    EXPECT_EQ(drops[1], TStringList{u"C:\\a file.txt"});
+    EXPECT_EQ(drops[2], TStringList{longPath});
+    EXPECT_EQ(TextOf(window->edt1), longPath);
+    ExpectOtherInputsUnchanged();
+}
+
+TEST_F(Win32Drop, TheShellGivesDropsOnTheControlsToThePanelAndRefusesTheResults) {
+    for (HWND control : {window->edt1, window->edt2, window->edt3, window->chk1, window->chk2, window->btn1,
+                         window->lbl1->Handle, window->lbl4->Handle})
+        EXPECT_EQ(DropTargetAt(CentreOf(control)), window->dp1->Handle);
+    EXPECT_EQ(DropTargetAt(CentreOf(window->mmo1)), nullptr);
+
+    // A drop on the extension box therefore fills the folder box.
+    const HWND target = DropTargetAt(CentreOf(window->edt2));
+    SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({u"C:\\dropped"})), 0);
+    EXPECT_EQ(Text(window->edt1), "C:\\dropped");
+    ExpectOtherInputsUnchanged();
+}
+
+// The error box of this thread: found, read and closed from a timer, which
+// the box's own message loop runs.
+struct SeenBox {
+    int shown = 0;
+    std::u16string title, text;
+    int buttons = 0;
+    bool icon = false;
+};
+SeenBox* seenBox = nullptr;
+
+BOOL CALLBACK ReadBoxControl(HWND control, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    if (_wcsicmp(className, L"Button") == 0) {
+        ++seenBox->buttons;
+    } else if (_wcsicmp(className, L"Static") == 0) {
+        if ((GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) seenBox->icon = true;
+        else if (GetWindowTextLengthW(control) > 0) seenBox->text = TextOf(control);
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CloseIfBox(HWND box, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(box, className, 64);
+    if (wcscmp(className, L"#32770") != 0 || !IsWindowVisible(box)) return TRUE;
+    ++seenBox->shown;
+    seenBox->title = TextOf(box);
+    EnumChildWindows(box, &ReadBoxControl, 0);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+void CALLBACK CloseErrorBox(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), &CloseIfBox, 0);
+}
+
+TEST_F(Win32Drop, ADropWithNoItemsShowsTheErrorBoxAndKeepsTheFolder) {
+    SetText(window->edt1, "C:\\kept folder");
+    SeenBox seen;
+    seenBox = &seen;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &CloseErrorBox);
+    // A drop handle that holds no items: the shell counts none in it.
+    EXPECT_EQ(SendMessageW(window->dp1->Handle, WM_DROPFILES, 0, 0), 0);
+    KillTimer(nullptr, timer);
+    seenBox = nullptr;
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_TRUE(drops[0].empty());
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(U8(seen.text), "List index out of bounds (0)");
+    EXPECT_EQ(seen.title, ApplicationTitle());
+    EXPECT_EQ(U8(ApplicationTitle()), "win32_window_tests");
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_TRUE(seen.icon);
+    EXPECT_EQ(Text(window->edt1), "C:\\kept folder");
+    ExpectOtherInputsUnchanged();
+    // The window goes on.
+    Drop({u"C:\\next"});
+    EXPECT_EQ(Text(window->edt1), "C:\\next");
+}
+
+TEST(Win32DropPanel, NeedsAParentWindow) {
+    try {
+        TAIFileDropPan orphan(nullptr);
+        FAIL() << "made without a parent";
+    } catch (const Exception& e) {
+        EXPECT_EQ(U8(e.Message()), "Control '' has no parent window");
+    }
+}
+
+TEST(Win32ShellOpen, TellsWhetherTheShellTookTheRequest) {
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::u16string cmd = std::u16string(reinterpret_cast<const char16_t*>(system)) + u"\\cmd.exe";
+    EXPECT_TRUE(ShellOpen(cmd, u"/c exit 0", SW_HIDE));
+    TempFolder folder;
+    EXPECT_FALSE(ShellOpen(U16(folder / "no such file.txt"), u"", SW_SHOWNORMAL));
+}
+
+TEST(Win32FormScaling, FollowsTheFontOnAScreenOfAnotherDensity) {
+    int measured = 0;
+    const auto measure = [&](int height) {
+        ++measured;
+        return -height * 5 / 4;  // a face that measures more than its height
+    };
+    // At 96 dots per inch nothing is measured or scaled.
+    const FormScaling design = ScalingForScreen(96, -16, measure);
+    EXPECT_EQ(measured, 0);
+    EXPECT_EQ(design.fontHeight, -16);
+    EXPECT_EQ(design.Scale(680), 680);
+    // At 144 the font is -24 and measures 30: everything by 30/16.
+    const FormScaling wide = ScalingForScreen(144, -16, measure);
+    EXPECT_EQ(measured, 1);
+    EXPECT_EQ(wide.fontHeight, -24);
+    EXPECT_EQ(wide.textHeight, 30);
+    EXPECT_EQ(wide.Scale(680), 1275);
+    EXPECT_EQ(wide.Scale(165), 309);  // 309.375
+    EXPECT_EQ(wide.Scale(3), 6);      // 5.625
+    // A font that measures 16 at another density scales nothing.
+    EXPECT_EQ(ScalingForScreen(120, -16, [](int) { return 16; }).Scale(442), 442);
+}
+
+TEST(Win32FormScaling, TheWindowOnA144DpiScreen) {
+    InitializeApplication();
+    TForm_main w(144);
+    const FormScaling& s = w.Scaling();
+    EXPECT_EQ(s.fontHeight, -24);
+    EXPECT_EQ(FontOf(w.edt1).lfHeight, -24);
+    EXPECT_EQ(FontOf(w.lbl4->Handle).lfHeight, -24);
+    RECT client;
+    GetClientRect(w.Handle, &client);
+    EXPECT_EQ(client.right, s.Scale(680));
+    EXPECT_EQ(client.bottom, s.Scale(442));
+    const RECT edt1 = PlaceInParent(w.edt1);
+    EXPECT_EQ(edt1.left, s.Scale(96));
+    EXPECT_EQ(edt1.right - edt1.left, s.Scale(365));
+    EXPECT_EQ(PlaceInParent(w.mmo1).top, s.Scale(165));
+}
+
+TEST(Win32Program, CarriesItsVersionRecordAndIcon) {
+    std::u16string path = U16(TEXTSEARCH_PROGRAM_PATH);
+    // The build's path is a host path; Wine's Z: drive is the host's root.
+    if (!path.empty() && path[0] == u'/') path = u"Z:" + path;
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    const auto* file = reinterpret_cast<const wchar_t*>(path.c_str());
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file, &ignored);
+    ASSERT_GT(size, 0u) << U8(path);
+    std::vector<char> record(size);
+    ASSERT_TRUE(GetFileVersionInfoW(file, 0, size, record.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(record.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1));
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 1));
+
+    struct Translation {
+        WORD language, codePage;
+    }* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                               &length));
+    EXPECT_EQ(translation->language, 0x0804);  // Simplified Chinese
+    const auto field = [&](const wchar_t* name) {
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\080404B0\\") + name;
+        wchar_t* value = nullptr;
+        UINT characters = 0;
+        if (!VerQueryValueW(record.data(), query.c_str(), reinterpret_cast<void**>(&value), &characters))
+            return std::string("<none>");
+        return U8(std::u16string(reinterpret_cast<const char16_t*>(value)));
+    };
+    EXPECT_EQ(field(L"CompanyName"), "岚舟软件工作室");
+    EXPECT_EQ(field(L"FileVersion"), "1.0.0.0");
+    EXPECT_EQ(field(L"ProductVersion"), "1.0.0.0");
+    EXPECT_NE(field(L"Comments").find("联系电话"), std::string::npos);
+    EXPECT_EQ(field(L"ProductName"), "");
+
+    const HMODULE program = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr);
+    EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(1), RT_GROUP_ICON), nullptr);
+    EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(1), RT_MANIFEST), nullptr);
+    FreeLibrary(program);
+}
+
+}  // namespace
+}  // namespace textsearch::ui

@@ -1,0 +1,102 @@
+#include "Label.h"
+
+#include <windowsx.h>
+
+#include "application.h"
+#include "wide.h"
+#include "window_class.h"
+
+namespace textsearch::ui {
+
+namespace {
+constexpr wchar_t kClassName[] = L"TLabel";
+}
+
+TLabel::TLabel(HWND parent, int left, int top, const std::u16string& caption, HFONT font)
+    : font_(font), color_(GetSysColor(COLOR_WINDOWTEXT)), cursor_(LoadCursorW(nullptr, IDC_ARROW)) {
+    WindowClass<TLabel>::Register(kClassName, nullptr, nullptr);
+    CreateWindowExW(0, kClassName, Wide(caption), WS_CHILD | WS_VISIBLE, left, top, 0, 0, parent, nullptr,
+                    GetModuleHandleW(nullptr), this);
+    AdjustSize();
+}
+
+TLabel::~TLabel() {
+    if (Handle != nullptr) DestroyWindow(Handle);
+}
+
+void TLabel::SetColor(COLORREF color) {
+    color_ = color;
+    InvalidateRect(Handle, nullptr, TRUE);
+}
+
+std::wstring TLabel::Caption() const {
+    std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(Handle)) + 1, L'\0');
+    caption.resize(static_cast<std::size_t>(GetWindowTextW(Handle, caption.data(), static_cast<int>(caption.size()))));
+    return caption;
+}
+
+void TLabel::AdjustSize() {
+    const std::wstring caption = Caption();
+    const HDC dc = GetDC(Handle);
+    const HGDIOBJ before = SelectObject(dc, font_);
+    RECT bounds{0, 0, 0, 0};
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, before);
+    ReleaseDC(Handle, dc);
+    SetWindowPos(Handle, nullptr, 0, 0, bounds.right, bounds.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TLabel::Paint() {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(Handle, &paint);
+    RECT client;
+    GetClientRect(Handle, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    const HGDIOBJ before = SelectObject(dc, font_);
+    SetTextColor(dc, color_);
+    SetBkMode(dc, TRANSPARENT);
+    const std::wstring caption = Caption();
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &client, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, before);
+    EndPaint(Handle, &paint);
+}
+
+LRESULT TLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // painted whole in WM_PAINT
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(font_);
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                ::SetCursor(cursor_);
+                return TRUE;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+            pressed_ = true;
+            SetCapture(Handle);
+            return 0;
+        case WM_LBUTTONUP: {
+            if (!pressed_) return 0;
+            pressed_ = false;
+            ReleaseCapture();
+            RECT client;
+            GetClientRect(Handle, &client);
+            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (PtInRect(&client, at) && onClick_) RunHandler(onClick_);
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            pressed_ = false;
+            return 0;
+    }
+    return DefWindowProcW(Handle, message, wParam, lParam);
+}
+
+}  // namespace textsearch::ui
