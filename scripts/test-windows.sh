@@ -1,38 +1,37 @@
 #!/usr/bin/env bash
-# Builds the engine, its tests and textsearch-cli for 64-bit Windows with
-# MinGW-w64 and runs the engine and command-line tests under wine64, with no
-# display; builds the 32-bit textsearch-cli.exe too, which this Wine cannot
-# run. Installs the cross compilers, Wine and GoogleTest's sources when
-# missing.
+# Builds the engine, textsearch-cli, the Win32 window and their tests for
+# 64-bit Windows with MinGW-w64 and runs the tests under wine64 (the window's
+# on an Xvfb display of their own when none is set); builds the 32-bit
+# programs too, which this machine cannot run. Installs the cross compilers,
+# Wine, Xvfb and GoogleTest's sources when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 googletest nsis p7zip-full
-
-export WINEPREFIX="$PWD/build/wine-prefix"
-export WINEDEBUG=-all
-export DISPLAY=
-# No .NET or browser engine in the prefix: nothing to offer to download.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# A prefix of its own, made once, before the test discovery runs programs.
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-  mkdir -p "$WINEPREFIX"
-  wine wineboot --init >/dev/null 2>&1 || true
-  wineserver --wait || true
-fi
-# One server and one set of Wine's services for the whole run, started here
-# with no tie to the test's output: a server that quits when its last program
-# ends races with the next program's start, and services started by a test
-# would hold that test's output open.
-wineserver --persistent >/dev/null 2>&1
-trap 'wineserver --kill || true' EXIT
-wine wineboot >/dev/null 2>&1 || true
+bash scripts/install-deps.sh g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest nsis p7zip-full
+source scripts/wine-env.sh
 
 cmake --preset windows32 >/dev/null
 cmake --build --preset windows32 -j "$(nproc)"
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
+
+# Both builds' programs: the window a GUI program, and neither needs a DLL
+# beside it (only the system's own).
+for build in windows windows32; do
+  for program in build/$build/app/textsearch.exe build/$build/cli/textsearch-cli.exe; do
+    headers=$(x86_64-w64-mingw32-objdump -p "$program")
+    dlls=$(grep 'DLL Name' <<<"$headers" | awk '{print tolower($3)}' | sort -u | tr '\n' ' ')
+    for dll in $dlls; do
+      case "$dll" in
+        kernel32.dll|user32.dll|gdi32.dll|shell32.dll|comctl32.dll|msvcrt.dll|advapi32.dll|ole32.dll|ws2_32.dll|api-ms-win-*) ;;
+        *) echo "$program needs $dll beside it" >&2; exit 1 ;;
+      esac
+    done
+  done
+  grep -q 'Subsystem.*(Windows GUI)' <<<"$(x86_64-w64-mingw32-objdump -p build/$build/app/textsearch.exe)" \
+    || { echo "build/$build/app/textsearch.exe is not a GUI program" >&2; exit 1; }
+done
 # Now and then (a few runs in a hundred here) Wine fails to start a program
 # at all; such a test gets two more tries. A test that fails on its own
 # merits fails every time and still fails the run.
@@ -45,11 +44,11 @@ bash scripts/package.sh windows >/dev/null
 installer=build/packages/textsearch-*-win64.exe
 zip=build/packages/textsearch-*-win64.zip
 listing=$(7z l $installer)
-for file in bin/textsearch-cli.exe Uninstall.exe LICENSE.txt; do
+for file in bin/textsearch.exe bin/textsearch-cli.exe Uninstall.exe LICENSE.txt; do
   grep -q " $file\$" <<<"$listing" || { echo "the installer lacks $file" >&2; exit 1; }
 done
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"; wineserver --kill || true' EXIT
+trap 'rm -rf "$unpacked"; wine_env_stop' EXIT
 7z x -o"$unpacked" $zip >/dev/null
 mkdir -p "$unpacked/tree"
 printf 'a needle here\n' > "$unpacked/tree/hit.txt"
