@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The window against textsearch-cli on a tree with 100,000 hits: the time
 # of the press of "搜索" (offscreen) and of the same search from the command
-# line, median of 3 warm runs each.
-#   bench/window.sh [FOLDER]    (default build/bench-hits)
+# line, median of 3 warm runs each. With --windows, also the Win32 window
+# under Wine: its press, the same search into a plain list, and its results
+# box alone (100,000 lines in batches, 5,000 line by line), one run.
+#   bench/window.sh [--windows] [FOLDER]    (default build/bench-hits)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh time python3
 bash scripts/build-release.sh textsearch-cli window_timing
 export QT_QPA_PLATFORM=offscreen
+windows=
+if [[ "${1:-}" == --windows ]]; then windows=1; shift; fi
 folder=${1:-build/bench-hits}
 if [[ ! -f "$folder/.complete" ]]; then
   python3 - "$folder" <<'PY'
@@ -34,3 +38,11 @@ echo "|---|---|"
 echo "| window (press of 搜索, $lines lines) | $window s |"
 echo "| textsearch-cli | $cli s |"
 echo "window / CLI: $(python3 -c "print(f'{$window / $cli:.2f}x')")"
+
+if [[ -n "$windows" ]]; then
+  bash scripts/install-deps.sh g++-mingw-w64-x86-64 googletest
+  source scripts/wine-env.sh
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows --target win32_window_timing >/dev/null
+  echo "Win32 window under Wine: $(wine build/windows/bench/win32_window_timing.exe "$(winepath -w "$(realpath "$folder")")" .txt needle | tr -d '\r' | tr '\n' ';')"
+fi

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "application.h"
 #include "wide.h"
 #include "window_class.h"
@@ -41,6 +43,14 @@ void TLabel::AdjustSize() {
     const HGDIOBJ before = SelectObject(dc, font_);
     RECT bounds{0, 0, 0, 0};
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    // An underline may sit below the text's cell; the label keeps it in view.
+    OUTLINETEXTMETRICW metrics{};
+    metrics.otmSize = sizeof(metrics);
+    if (GetOutlineTextMetricsW(dc, sizeof(metrics), &metrics) != 0 && metrics.otmTextMetrics.tmUnderlined) {
+        const LONG underlineBottom =
+            metrics.otmTextMetrics.tmAscent - metrics.otmsUnderscorePosition + std::max(1, metrics.otmsUnderscoreSize);
+        bounds.bottom = std::max(bounds.bottom, underlineBottom);
+    }
     SelectObject(dc, before);
     ReleaseDC(Handle, dc);
     SetWindowPos(Handle, nullptr, 0, 0, bounds.right, bounds.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

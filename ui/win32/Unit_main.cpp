@@ -6,7 +6,7 @@
 
 #include "application.h"
 #include "ShellOpen.h"
-#include "batched_lines.h"
+#include "memo_lines.h"
 #include "maker.h"
 #include "string_list.h"
 #include "textsearch/search.h"
@@ -61,24 +61,6 @@ std::u16string TextOf(HWND control) {
 }
 
 bool IsTicked(HWND checkBox) { return SendMessageW(checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-// The search's hits as lines of the results box, CR LF between them.
-class TMemoLines : public BatchedLines {
-public:
-    explicit TMemoLines(HWND memo) : BatchedLines(u"\r\n"), memo_(memo) {}
-
-protected:
-    void ClearBox() override { SetWindowTextW(memo_, L""); }
-    void AppendToBox(const std::u16string& lines) override {
-        const LRESULT end = GetWindowTextLengthW(memo_);
-        SendMessageW(memo_, EM_SETSEL, end, end);
-        if (end > 0) SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"\r\n"));
-        SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(lines)));
-    }
-
-private:
-    HWND memo_;
-};
 
 // The search holds the window until it ends; the pointer says so.
 class WaitCursor {
