@@ -228,9 +228,22 @@ TEST_F(Win32Window, StartsWithTheDesignsValues) {
         EXPECT_EQ(GetWindowLongW(box, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
         EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     }
-    // Only the panel takes drops.
+    // No limit on the results' length; the window's face is the button face,
+    // the read-only results box keeps an edit box's window colour.
+    EXPECT_GE(static_cast<unsigned long long>(SendMessageW(w.mmo1, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEull);
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(w.Handle, GCLP_HBRBACKGROUND)), GetSysColorBrush(COLOR_BTNFACE));
+    const HDC dc = GetDC(w.mmo1);
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(SendMessageW(w.Handle, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                    reinterpret_cast<LPARAM>(w.mmo1))),
+              GetSysColorBrush(COLOR_WINDOW));
+    ReleaseDC(w.mmo1, dc);
+    // Only the panel takes drops, and its setter withdraws and registers.
     EXPECT_TRUE(TakesDrops(panel));
     EXPECT_TRUE(w.dp1->AcceptFile());
+    w.dp1->WriteAcceptFile(false);
+    EXPECT_FALSE(TakesDrops(panel));
+    w.dp1->WriteAcceptFile(true);
+    EXPECT_TRUE(TakesDrops(panel));
     for (HWND other : {w.Handle, w.edt1, w.edt2, w.edt3, w.chk1, w.chk2, w.btn1, w.mmo1, w.lbl1->Handle})
         EXPECT_FALSE(TakesDrops(other));
 
