@@ -51,6 +51,14 @@ std::string TempFolder::Write(std::string_view relative, std::string_view bytes)
     return full;
 }
 
+void WriteScreenshotTree(const TempFolder& tree) {
+    tree.Write("notes/readme.txt", "Find the needle here.");
+    tree.Write("notes/todo.txt", "nothing");
+    tree.Write("src/main.c", "/* needle */");
+    tree.Write("src/deep/a/very/long/folder/name/that/wraps/in/the/results/box/data.txt", "NEEDLE");
+    tree.Write("文档/说明.txt", "needle 中文");
+}
+
 std::string TempFolder::Read(const std::string& path) {
     std::ifstream in(FsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

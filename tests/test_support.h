@@ -47,6 +47,10 @@ private:
     std::filesystem::path previous_;
 };
 
+// The small tree the windows' pictures show a search of "needle" in,
+// ignoring case: four hits, one with a path that wraps in the results box.
+void WriteScreenshotTree(const TempFolder& tree);
+
 // The path of the standard library for a path text of the tests.
 std::filesystem::path FsPath(const std::string& path);
 

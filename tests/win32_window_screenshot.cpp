@@ -36,7 +36,12 @@ bool WriteBmp(const std::string& path, HWND window) {
     const HDC screen = GetDC(nullptr);
     const HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // rows bottom-up, as a BMP file keeps them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ before = SelectObject(memory, bitmap);
@@ -44,8 +49,10 @@ bool WriteBmp(const std::string& path, HWND window) {
     GdiFlush();
     const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
     const DWORD pixelBytes = rowBytes * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + pixelBytes),
-                          0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + pixelBytes;
     std::ofstream out(textsearch::testing::FsPath(path), std::ios::binary);
     out.write(reinterpret_cast<const char*>(&file), sizeof(file));
     out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
@@ -66,11 +73,7 @@ int main(int argc, char** argv) {
     }
     textsearch::ui::InitializeApplication();
     textsearch::testing::TempFolder tree;
-    tree.Write("notes/readme.txt", "Find the needle here.");
-    tree.Write("notes/todo.txt", "nothing");
-    tree.Write("src/main.c", "/* needle */");
-    tree.Write("src/deep/a/very/long/folder/name/that/wraps/in/the/results/box/data.txt", "NEEDLE");
-    tree.Write("文档/说明.txt", "needle 中文");
+    textsearch::testing::WriteScreenshotTree(tree);
 
     textsearch::ui::TForm_main window;
     textsearch::ui::Form_main = &window;

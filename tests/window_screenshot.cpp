@@ -15,11 +15,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     textsearch::testing::TempFolder tree;
-    tree.Write("notes/readme.txt", "Find the needle here.");
-    tree.Write("notes/todo.txt", "nothing");
-    tree.Write("src/main.c", "/* needle */");
-    tree.Write("src/deep/a/very/long/folder/name/that/wraps/in/the/results/box/data.txt", "NEEDLE");
-    tree.Write("文档/说明.txt", "needle 中文");
+    textsearch::testing::WriteScreenshotTree(tree);
 
     textsearch::ui::TForm_main window;
     textsearch::ui::Form_main = &window;
