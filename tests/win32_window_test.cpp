@@ -250,6 +250,14 @@ TEST_F(Win32Window, StartsWithTheDesignsValues) {
     EXPECT_EQ(GetFocus(), w.edt1);
 }
 
+TEST_F(Win32Window, ClosingTheWindowEndsTheMessageLoop) {
+    const HWND form = window->Handle;
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    RunMessageLoop(form);
+    EXPECT_FALSE(IsWindow(form));
+    EXPECT_EQ(window->Handle, nullptr);
+}
+
 TEST_F(Win32Window, TabGoesThroughThePanelIntoTheResultsAndBack) {
     TForm_main& w = *window;
     const std::vector<HWND> order{w.edt1, w.edt2, w.edt3, w.chk1, w.chk2, w.btn1, w.mmo1, w.edt1};
