@@ -13,6 +13,7 @@
 #include "Unit_main.h"
 #include "application.h"
 #include "memo_lines.h"
+#include "wide.h"
 #include "textsearch/search.h"
 
 namespace {
@@ -24,12 +25,6 @@ double SecondsOf(void (*run)(void*), void* context) {
     run(context);
     QueryPerformanceCounter(&end);
     return static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-std::wstring TextOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
 }
 
 }  // namespace
@@ -49,9 +44,9 @@ int wmain(int argc, wchar_t** argv) {
     SetWindowTextW(window.edt3, argv[3]);
     const double pressed = SecondsOf([](void* button) { SendMessageW(static_cast<HWND>(button), BM_CLICK, 0, 0); },
                                      window.btn1);
-    const std::wstring results = TextOf(window.mmo1);
+    const std::u16string results = WindowText(window.mmo1);
     std::size_t lines = results.empty() ? 0 : 1;
-    for (std::size_t at = results.find(L"\r\n"); at != std::wstring::npos; at = results.find(L"\r\n", at + 2)) ++lines;
+    for (std::size_t at = results.find(u"\r\n"); at != std::u16string::npos; at = results.find(u"\r\n", at + 2)) ++lines;
 
     struct Plain {
         wchar_t** argv;

@@ -18,6 +18,7 @@
 #include "application.h"
 #include "form_scaling.h"
 #include "test_support.h"
+#include "wide.h"
 #include "textsearch/search.h"
 
 namespace textsearch::ui {
@@ -27,11 +28,7 @@ using textsearch::testing::TempFolder;
 using textsearch::testing::U16;
 using textsearch::testing::U8;
 
-std::u16string TextOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return std::u16string(text.begin(), text.end());
-}
+std::u16string TextOf(HWND window) { return WindowText(window); }
 std::string Text(HWND window) { return U8(TextOf(window)); }
 void SetText(HWND window, const std::string& text) {
     const std::u16string wide = U16(text);

@@ -1,6 +1,8 @@
 // The string list's indexed read, as both windows' drop handlers use it.
 #pragma once
 
+#include <cstddef>
+
 #include "textsearch/errors.h"
 
 namespace textsearch::ui {

@@ -31,18 +31,12 @@ void TLabel::SetColor(COLORREF color) {
     InvalidateRect(Handle, nullptr, TRUE);
 }
 
-std::wstring TLabel::Caption() const {
-    std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(Handle)) + 1, L'\0');
-    caption.resize(static_cast<std::size_t>(GetWindowTextW(Handle, caption.data(), static_cast<int>(caption.size()))));
-    return caption;
-}
-
 void TLabel::AdjustSize() {
-    const std::wstring caption = Caption();
+    const std::u16string caption = WindowText(Handle);
     const HDC dc = GetDC(Handle);
     const HGDIOBJ before = SelectObject(dc, font_);
     RECT bounds{0, 0, 0, 0};
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, Wide(caption), static_cast<int>(caption.size()), &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     // An underline may sit below the text's cell; the label keeps it in view.
     OUTLINETEXTMETRICW metrics{};
     metrics.otmSize = sizeof(metrics);
@@ -65,8 +59,8 @@ void TLabel::Paint() {
     const HGDIOBJ before = SelectObject(dc, font_);
     SetTextColor(dc, color_);
     SetBkMode(dc, TRANSPARENT);
-    const std::wstring caption = Caption();
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &client, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    const std::u16string caption = WindowText(Handle);
+    DrawTextW(dc, Wide(caption), static_cast<int>(caption.size()), &client, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, before);
     EndPaint(Handle, &paint);
 }

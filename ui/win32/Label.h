@@ -32,7 +32,6 @@ public:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    std::wstring Caption() const;
     void Paint();
 
     HFONT font_;

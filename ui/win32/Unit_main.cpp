@@ -54,12 +54,6 @@ int ScreenPixelsPerInch() {
     return pixelsPerInch;
 }
 
-std::u16string TextOf(HWND control) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return std::u16string(FromWide(text));
-}
-
 bool IsTicked(HWND checkBox) { return SendMessageW(checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // The search holds the window until it ends; the pointer says so.
@@ -199,10 +193,10 @@ void TForm_main::btn1Click(HWND /*Sender*/) {
     SetWindowTextW(mmo1, L"");
     SearchSettings settings;
     settings.ignoreCase = IsTicked(chk2);
-    settings.searchText = TextOf(edt3);  // folded by the search when ignoreCase
+    settings.searchText = WindowText(edt3);  // folded by the search when ignoreCase
     settings.useUtf8 = IsTicked(chk1);
-    const std::u16string extensions = TextOf(edt2);
-    const std::u16string folder = TextOf(edt1);
+    const std::u16string extensions = WindowText(edt2);
+    const std::u16string folder = WindowText(edt1);
     const WaitCursor waiting;
     TMemoLines mmo1Lines(mmo1);
     Search(settings, mmo1Lines).Run(folder, extensions);
