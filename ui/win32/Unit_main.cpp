@@ -118,7 +118,12 @@ TForm_main::TForm_main(int screenPixelsPerInch)
     CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, kFormCaption, kFormStyle, left, top, width, height, nullptr,
                     nullptr, module, this);
     if (Handle == nullptr) throw Exception(u"Error creating window");
-    CreateControls();
+    try {
+        CreateControls();
+    } catch (...) {
+        DestroyWindow(Handle);  // the destructor does not run for a half-made window
+        throw;
+    }
     LayOut();
 }
 
