@@ -9,7 +9,6 @@
 #include "error_box.h"
 #include "maker.h"
 #include "string_list.h"
-#include "textsearch/errors.h"
 #include "textsearch/search.h"
 
 namespace textsearch::ui {

@@ -4,7 +4,6 @@
 
 #include "application.h"
 #include "textsearch/errors.h"
-#include "wide.h"
 #include "window_class.h"
 
 namespace textsearch::ui {
@@ -16,10 +15,9 @@ constexpr wchar_t kClassName[] = L"TAIFileDropPan";
 // The full path of a drop's item `index`, however long: its length first.
 std::u16string DroppedPath(HDROP drop, UINT index) {
     const UINT length = DragQueryFileW(drop, index, nullptr, 0);
-    std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
-    const UINT copied = DragQueryFileW(drop, index, path.data(), length + 1);
-    path.resize(copied);
-    return std::u16string(FromWide(path));
+    std::u16string path(static_cast<std::size_t>(length) + 1, u'\0');
+    path.resize(DragQueryFileW(drop, index, reinterpret_cast<wchar_t*>(path.data()), length + 1));
+    return path;
 }
 
 }  // namespace

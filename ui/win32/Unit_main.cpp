@@ -101,8 +101,10 @@ public:
 TForm_main::TForm_main(int screenPixelsPerInch)
     : scaling_(ScalingForScreen(screenPixelsPerInch > 0 ? screenPixelsPerInch : ScreenPixelsPerInch(),
                                 kDesignFontHeight, [](int height) {
-                                    const Fonts probe(height);
-                                    return MeasuredTextHeight(probe.form);
+                                    const HFONT probe = CreateFormFont(height, false, false);
+                                    const int measured = MeasuredTextHeight(probe);
+                                    DeleteObject(probe);
+                                    return measured;
                                 })),
       fonts_(std::make_unique<Fonts>(scaling_.fontHeight)) {
     const HINSTANCE module = GetModuleHandleW(nullptr);
