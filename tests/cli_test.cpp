@@ -62,6 +62,18 @@ TEST_F(CliTest, FlagsChangeTheSearch) {
     }
 }
 
+TEST_F(CliTest, FilesPastThePathLimitAreFound) {
+    const std::vector<std::string> files = testing::WriteFilesAtDepths(tree, {300, 1000}, "a needle\n");
+    const Outcome r = RunCli({tree.path(), ".txt", "needle"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(r.out.substr(start, end - start));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, files);
+}
+
 TEST_F(CliTest, NullTerminatedOutput) {
     const Outcome r = RunCli({"-0", "-i", tree.path(), ".log", "needle"});
     EXPECT_EQ(r.out, tree / "sub/b.log" + std::string(1, '\0'));

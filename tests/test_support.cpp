@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -57,6 +58,23 @@ void WriteScreenshotTree(const TempFolder& tree) {
     tree.Write("src/main.c", "/* needle */");
     tree.Write("src/deep/a/very/long/folder/name/that/wraps/in/the/results/box/data.txt", "NEEDLE");
     tree.Write("文档/说明.txt", "needle 中文");
+}
+
+std::vector<std::string> WriteFilesAtDepths(const TempFolder& tree, const std::vector<std::size_t>& lengths,
+                                            std::string_view bytes) {
+    std::vector<std::string> files;
+    std::string folder;
+    int level = 0;
+    for (const std::size_t length : lengths) {
+        const std::string name = "at" + std::to_string(length) + ".txt";
+        while ((tree / folder).size() + 1 + name.size() < length) {
+            const std::string step = std::to_string(level++) + std::string(97, 'd');
+            folder += folder.empty() ? step : "/" + step;
+        }
+        files.push_back(tree.Write(folder + "/" + name, bytes));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::string TempFolder::Read(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textsearch/host_path.h"
 
@@ -50,6 +51,12 @@ private:
 // The small tree the windows' pictures show a search of "needle" in,
 // ignoring case: four hits, one with a path that wraps in the results box.
 void WriteScreenshotTree(const TempFolder& tree);
+
+// Writes `bytes` to one file for each of `lengths`, in one chain of
+// folders with names of about 100 characters under `tree`, the file's whole path having
+// at least that many characters; returns the files' paths, sorted.
+std::vector<std::string> WriteFilesAtDepths(const TempFolder& tree, const std::vector<std::size_t>& lengths,
+                                            std::string_view bytes);
 
 // The path of the standard library for a path text of the tests.
 std::filesystem::path FsPath(const std::string& path);

@@ -17,6 +17,7 @@
 #include "Unit_main.h"
 #include "application.h"
 #include "form_scaling.h"
+#include "max_path_wall.h"
 #include "test_support.h"
 #include "wide.h"
 #include "textsearch/search.h"
@@ -352,6 +353,19 @@ TEST_F(Win32Search, ASecondPressShowsOnlyItsOwnHits) {
         Press();
         EXPECT_EQ(Text(window->mmo1), "") << folder << " / " << text;
     }
+}
+
+TEST_F(Win32Search, FilesPastThePathLimitAreListed) {
+    TempFolder deep;
+    const std::vector<std::string> files = testing::WriteFilesAtDepths(deep, {300, 1000}, "needle");
+    SetText(window->edt1, deep.path());
+    {
+        // As on a Windows that has not lifted the limit.
+        const testing::MaxPathWall wall;
+        Press();
+        EXPECT_EQ(testing::MaxPathWall::Refused(), 0);
+    }
+    EXPECT_EQ(Sorted(Lines(window->mmo1)), files);
 }
 
 TEST_F(Win32Search, EnterInAnEditBoxStartsNothingSpaceOnTheButtonDoes) {

@@ -1,5 +1,6 @@
 // Opening and reading a file on Windows: CreateFileW for reading with read
-// sharing only, the size by 64-bit seeks, ReadFile, CloseHandle.
+// sharing only (the path in its long form, whatever its length), the size by
+// 64-bit seeks, ReadFile, CloseHandle.
 #include <windows.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "textsearch/errors.h"
 #include "io/file_reading.h"
+#include "io/long_path_win32.h"
 #include "io/system_error_text.h"
 
 namespace textsearch {
@@ -32,7 +34,7 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/, EntryKind /*known*/) {
-    const HANDLE handle = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const HANDLE handle = CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, SystemErrorText(static_cast<int>(GetLastError())));
     // A console or a pipe would block a read; only files on a disk are read.

@@ -22,11 +22,14 @@ inline constexpr std::int32_t faSymLink = 0x400;
 inline constexpr std::int32_t faAnyFile = 0x1FF;
 
 // Identity of a listed folder, for telling when a folder link leads back into
-// a folder already being walked. `known` is false where the host cannot say.
+// a folder already being walked: the device and inode, or on Windows the
+// volume's serial number and the 128-bit file id. `known` is false where the
+// host cannot say.
 struct FolderIdentity {
     bool known = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint64_t inodeHigh = 0;  // the upper half of a 128-bit file id
     bool operator==(const FolderIdentity&) const = default;
 };
 

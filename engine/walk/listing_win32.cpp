@@ -1,7 +1,11 @@
 // The folder listing on Windows: FindFirstFileW / FindNextFileW / FindClose
-// with every entry, hidden and system ones included.
+// with every entry, hidden and system ones included, each folder handed to
+// the system in its long form, so that no path limit ends a deep tree.
 #include <windows.h>
 
+#include <cstring>
+
+#include "io/long_path_win32.h"
 #include "walk/listing.h"
 
 namespace textsearch {
@@ -15,6 +19,38 @@ void TakeEntry(const WIN32_FIND_DATAW& data, TSearchRec& rec) {
 
 bool Excluded(const WIN32_FIND_DATAW& data, const TSearchRec& rec) {
     return (static_cast<std::int32_t>(data.dwFileAttributes) & rec.ExcludeAttr) != 0;
+}
+
+// The folder a pattern lists: the pattern without its "*.*", so that its
+// trailing separator keeps a drive's root the root.
+std::u16string FolderOfPattern(const std::u16string& pattern) {
+    constexpr std::size_t kEveryEntry = 3;  // "*.*"
+    return pattern.substr(0, pattern.size() >= kEveryEntry ? pattern.size() - kEveryEntry : 0);
+}
+
+// Which folder the listing lists, whatever links led to it: the volume and
+// the file id (128 bits where the system gives them, as on ReFS; else the
+// 64-bit file index). Unknown when the folder cannot be opened for it.
+FolderIdentity IdentityOf(const std::u16string& folder) {
+    const LongPath path(folder);
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    FolderIdentity identity;
+    FILE_ID_INFO id;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+        std::uint64_t halves[2];
+        static_assert(sizeof halves == sizeof id.FileId.Identifier);
+        std::memcpy(halves, id.FileId.Identifier, sizeof halves);
+        identity = FolderIdentity{true, id.VolumeSerialNumber, halves[0], halves[1]};
+    } else if (GetFileInformationByHandle(handle, &info)) {
+        identity = FolderIdentity{true, info.dwVolumeSerialNumber,
+                                  static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+    }
+    CloseHandle(handle);
+    return identity;
 }
 
 }  // namespace
@@ -35,13 +71,12 @@ int FindNext(TSearchRec& rec) {
 int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec) {
     FindClose(rec);
     rec.ExcludeAttr = ~attr & (faHidden | faSysFile | faDirectory);
-    // The walk cannot tell a folder link that leads back here: the listing
-    // ends where the path grows too long for the system.
     rec.Folder = FolderIdentity{};
     WIN32_FIND_DATAW data;
-    const HANDLE handle = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.c_str()), &data);
+    const HANDLE handle = FindFirstFileW(LongPath(pattern).c_str(), &data);
     if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     rec.FindHandle = handle;
+    rec.Folder = IdentityOf(FolderOfPattern(pattern));
     if (!Excluded(data, rec)) {
         TakeEntry(data, rec);
         return 0;
