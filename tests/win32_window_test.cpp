@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -246,6 +247,62 @@ TEST_F(Win32Window, StartsWithTheDesignsValues) {
         EXPECT_FALSE(TakesDrops(other));
 
     EXPECT_EQ(GetFocus(), w.edt1);
+}
+
+bool FaceIsInstalled(const wchar_t* face) {
+    LOGFONTW pattern{};
+    pattern.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(pattern.lfFaceName, face, LF_FACESIZE);
+    const HDC screen = GetDC(nullptr);
+    bool found = false;
+    EnumFontFamiliesExW(
+        screen, &pattern,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+            *reinterpret_cast<bool*>(found) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+// The characters of `control`'s text that its font has no glyph for.
+std::u16string MissingGlyphs(HWND control) {
+    const std::u16string text = TextOf(control);
+    const HDC dc = GetDC(control);
+    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    std::vector<WORD> glyphs(text.size());
+    EXPECT_NE(GetGlyphIndicesW(dc, reinterpret_cast<const wchar_t*>(text.c_str()), static_cast<int>(text.size()),
+                               glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
+              GDI_ERROR);
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    std::u16string missing;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (glyphs[i] == 0xFFFF) missing += text[i];
+    return missing;
+}
+
+// Run twice: as every window test, where the system has "宋体", and with
+// TEXTSEARCH_FONTS=without-song in a Wine prefix without it.
+TEST_F(Win32Window, TheCaptionsAreDrawnInAFaceWithTheirGlyphs) {
+    const char* fonts = std::getenv("TEXTSEARCH_FONTS");
+    const bool withoutSong = fonts != nullptr && std::string(fonts) == "without-song";
+    ASSERT_EQ(FaceIsInstalled(L"宋体"), !withoutSong) << "the run's fonts are not what it was set up with";
+    TForm_main& w = *window;
+    const LOGFONTW form = FontOf(w.lbl1->Handle);
+    const std::wstring face(form.lfFaceName);
+    if (withoutSong) {
+        EXPECT_NE(face, L"宋体");
+        EXPECT_TRUE(FaceIsInstalled(face.c_str())) << U8(std::u16string(face.begin(), face.end()));
+    } else {
+        EXPECT_EQ(face, L"宋体");
+    }
+    for (HWND control : {w.lbl1->Handle, w.lbl2->Handle, w.lbl3->Handle, w.lbl4->Handle, w.lbl5->Handle, w.chk1,
+                         w.chk2, w.btn1, w.edt2}) {
+        EXPECT_EQ(FontOf(control).lfFaceName, face);
+        EXPECT_EQ(U8(MissingGlyphs(control)), "") << Text(control);
+    }
 }
 
 TEST_F(Win32Window, ClosingTheWindowEndsTheMessageLoop) {

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-#include "application.h"
 #include "ShellOpen.h"
+#include "application.h"
+#include "form_face.h"
 #include "memo_lines.h"
 #include "maker.h"
 #include "string_list.h"
@@ -20,7 +21,14 @@ TForm_main* Form_main = nullptr;
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm_main";
-constexpr wchar_t kFontName[] = L"宋体";
+constexpr wchar_t kLbl1Caption[] = L"搜索文件夹";
+constexpr wchar_t kLbl2Caption[] = L"扩展名";
+constexpr wchar_t kLbl3Caption[] = L"搜索内容";
+constexpr wchar_t kLbl4Caption[] = L"岚舟软件工作室，专业定制各类软件。智者用软件替自己工作。";
+constexpr wchar_t kLbl5Caption[] = L"到岚舟软件工作室官网下载更多好用软件";
+constexpr wchar_t kChk1Caption[] = L"UTF8";
+constexpr wchar_t kChk2Caption[] = L"大小写不区分";
+constexpr wchar_t kBtn1Caption[] = L"搜索";
 constexpr int kDesignFontHeight = -16;
 constexpr int kClientWidth = 680, kClientHeight = 442, kPanelHeight = 165;
 constexpr COLORREF kGreen = RGB(0, 128, 0), kMaroon = RGB(128, 0, 0);
@@ -30,9 +38,16 @@ constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // window press no button.
 enum ControlId : int { kEdt1 = 101, kEdt2, kEdt3, kChk1, kChk2, kBtn1, kMmo1 };
 
-HFONT CreateFormFont(int height, bool italic, bool underline) {
+// The design's face, or one that has the captions' glyphs where it is
+// missing.
+std::wstring CaptionsFace() {
+    return FormFaceName({kFormCaption, kLbl1Caption, kLbl2Caption, kLbl3Caption, kLbl4Caption, kLbl5Caption,
+                         kChk1Caption, kChk2Caption, kBtn1Caption});
+}
+
+HFONT CreateFormFont(const std::wstring& face, int height, bool italic, bool underline) {
     return CreateFontW(height, 0, 0, 0, FW_NORMAL, italic, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFontName);
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
 // The height of a text in `font` on the screen, as the component library
@@ -85,10 +100,10 @@ LRESULT CALLBACK ResultsBoxKeys(HWND box, UINT message, WPARAM wParam, LPARAM lP
 // The window's font and the two labels' own, of the same face and height.
 class TForm_main::Fonts {
 public:
-    explicit Fonts(int height)
-        : form(CreateFormFont(height, false, false)),
-          slogan(CreateFormFont(height, true, false)),
-          link(CreateFormFont(height, false, true)) {}
+    Fonts(const std::wstring& face, int height)
+        : form(CreateFormFont(face, height, false, false)),
+          slogan(CreateFormFont(face, height, true, false)),
+          link(CreateFormFont(face, height, false, true)) {}
     ~Fonts() {
         for (HFONT font : {form, slogan, link}) DeleteObject(font);
     }
@@ -99,14 +114,15 @@ public:
 };
 
 TForm_main::TForm_main(int screenPixelsPerInch)
-    : scaling_(ScalingForScreen(screenPixelsPerInch > 0 ? screenPixelsPerInch : ScreenPixelsPerInch(),
-                                kDesignFontHeight, [](int height) {
-                                    const HFONT probe = CreateFormFont(height, false, false);
+    : faceName_(CaptionsFace()),
+      scaling_(ScalingForScreen(screenPixelsPerInch > 0 ? screenPixelsPerInch : ScreenPixelsPerInch(),
+                                kDesignFontHeight, [this](int height) {
+                                    const HFONT probe = CreateFormFont(faceName_, height, false, false);
                                     const int measured = MeasuredTextHeight(probe);
                                     DeleteObject(probe);
                                     return measured;
                                 })),
-      fonts_(std::make_unique<Fonts>(scaling_.fontHeight)) {
+      fonts_(std::make_unique<Fonts>(faceName_, scaling_.fontHeight)) {
     const HINSTANCE module = GetModuleHandleW(nullptr);
     WindowClass<TForm_main>::Register(kClassName, LoadCursorW(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE),
                                       LoadIconW(module, MAKEINTRESOURCEW(1)));
@@ -144,8 +160,9 @@ void TForm_main::CreateControls() {
         SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->form), FALSE);
         return made;
     };
-    const auto label = [&](int left, int top, const std::u16string& caption, HFONT font) {
-        return std::make_unique<TLabel>(dp1->Handle, s.Scale(left), s.Scale(top), caption, font);
+    const auto label = [&](int left, int top, const wchar_t* caption, HFONT font) {
+        return std::make_unique<TLabel>(dp1->Handle, s.Scale(left), s.Scale(top), std::u16string(FromWide(caption)),
+                                        font);
     };
 
     dp1 = std::make_unique<TAIFileDropPan>(Handle);
@@ -153,12 +170,12 @@ void TForm_main::CreateControls() {
     dp1->WriteAcceptFile(true);
     const HWND panel = dp1->Handle;
 
-    lbl1 = label(8, 12, u"搜索文件夹", fonts_->form);
-    lbl2 = label(476, 12, u"扩展名", fonts_->form);
-    lbl3 = label(12, 58, u"搜索内容", fonts_->form);
-    lbl4 = label(12, 100, u"岚舟软件工作室，专业定制各类软件。智者用软件替自己工作。", fonts_->slogan);
+    lbl1 = label(8, 12, kLbl1Caption, fonts_->form);
+    lbl2 = label(476, 12, kLbl2Caption, fonts_->form);
+    lbl3 = label(12, 58, kLbl3Caption, fonts_->form);
+    lbl4 = label(12, 100, kLbl4Caption, fonts_->slogan);
     lbl4->SetColor(kGreen);
-    lbl5 = label(76, 132, u"到岚舟软件工作室官网下载更多好用软件", fonts_->link);
+    lbl5 = label(76, 132, kLbl5Caption, fonts_->link);
     lbl5->SetColor(kMaroon);
     lbl5->SetCursor(LoadCursorW(nullptr, IDC_HAND));
     lbl5->SetOnClick([this] { lbl5Click(lbl5.get()); });
@@ -167,9 +184,9 @@ void TForm_main::CreateControls() {
     edt1 = control(panel, WC_EDITW, L"", kEdit, WS_EX_CLIENTEDGE, 96, 8, 365, 24, kEdt1);
     edt2 = control(panel, WC_EDITW, L"*.*", kEdit, WS_EX_CLIENTEDGE, 530, 8, 113, 24, kEdt2);
     edt3 = control(panel, WC_EDITW, L"", kEdit, WS_EX_CLIENTEDGE, 96, 54, 145, 24, kEdt3);
-    chk1 = control(panel, WC_BUTTONW, L"UTF8", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 256, 52, 77, 29, kChk1);
-    chk2 = control(panel, WC_BUTTONW, L"大小写不区分", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 340, 56, 133, 21, kChk2);
-    btn1 = control(panel, WC_BUTTONW, L"搜索", WS_TABSTOP | BS_PUSHBUTTON, 0, 536, 44, 113, 45, kBtn1);
+    chk1 = control(panel, WC_BUTTONW, kChk1Caption, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 256, 52, 77, 29, kChk1);
+    chk2 = control(panel, WC_BUTTONW, kChk2Caption, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 340, 56, 133, 21, kChk2);
+    btn1 = control(panel, WC_BUTTONW, kBtn1Caption, WS_TABSTOP | BS_PUSHBUTTON, 0, 536, 44, 113, 45, kBtn1);
     // Read-only, word wrap (no horizontal scrolling), a vertical scroll bar.
     mmo1 = control(Handle, WC_EDITW, L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                    WS_EX_CLIENTEDGE, 0, kPanelHeight, kClientWidth, kClientHeight - kPanelHeight, kMmo1);

@@ -47,6 +47,7 @@ private:
     void CreateControls();
     void LayOut();
 
+    std::wstring faceName_;  // of every control's font
     FormScaling scaling_;
     std::unique_ptr<Fonts> fonts_;
     HWND focused_ = nullptr;
