@@ -249,19 +249,18 @@ TEST_F(Win32Window, StartsWithTheDesignsValues) {
     EXPECT_EQ(GetFocus(), w.edt1);
 }
 
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
 bool FaceIsInstalled(const wchar_t* face) {
     LOGFONTW pattern{};
     pattern.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(pattern.lfFaceName, face, LF_FACESIZE);
     const HDC screen = GetDC(nullptr);
     bool found = false;
-    EnumFontFamiliesExW(
-        screen, &pattern,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
-            *reinterpret_cast<bool*>(found) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(screen, &pattern, &NoteFace, reinterpret_cast<LPARAM>(&found), 0);
     ReleaseDC(nullptr, screen);
     return found;
 }
@@ -423,6 +422,51 @@ TEST_F(Win32Search, FilesPastThePathLimitAreListed) {
         EXPECT_EQ(testing::MaxPathWall::Refused(), 0);
     }
     EXPECT_EQ(Sorted(Lines(window->mmo1)), files);
+}
+
+// The colours on the screen of `window`'s client area, row by row.
+std::vector<COLORREF> ScreenPixels(HWND window, int& width, int& height) {
+    RECT client;
+    GetClientRect(window, &client);
+    width = client.right;
+    height = client.bottom;
+    const HDC dc = GetDC(window);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
+TEST_F(Win32Search, AShortListAfterALongOneLeavesTheRestOfTheBoxBlank) {
+    for (int i = 0; i < 300; ++i) tree.Write("many/f" + std::to_string(i) + ".txt", "alpha");
+    for (int i = 0; i < 4; ++i) tree.Write("few/g" + std::to_string(i) + ".txt", "beta");
+    SetText(window->edt3, "alpha");
+    Press();
+    Pump(300);
+    ASSERT_EQ(Lines(window->mmo1).size(), 300u);
+    SetText(window->edt3, "beta");
+    Press();
+    Pump(300);
+    ASSERT_EQ(Lines(window->mmo1).size(), 4u);
+    // Below the fourth line nothing but the box's own colour.
+    TEXTMETRICW metrics;
+    const HDC dc = GetDC(window->mmo1);
+    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window->mmo1, WM_GETFONT, 0, 0)));
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, before);
+    ReleaseDC(window->mmo1, dc);
+    int width = 0, height = 0;
+    const std::vector<COLORREF> pixels = ScreenPixels(window->mmo1, width, height);
+    const COLORREF blank = GetSysColor(COLOR_WINDOW);
+    int stray = 0, firstStrayRow = -1;
+    for (int y = 6 * metrics.tmHeight; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels[static_cast<std::size_t>(y * width + x)] != blank) {
+                if (firstStrayRow < 0) firstStrayRow = y;
+                ++stray;
+            }
+    EXPECT_EQ(stray, 0) << "from row " << firstStrayRow << " of " << height;
 }
 
 TEST_F(Win32Search, EnterInAnEditBoxStartsNothingSpaceOnTheButtonDoes) {

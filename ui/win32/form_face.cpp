@@ -12,20 +12,19 @@ namespace {
 constexpr const wchar_t* kChineseFaces[] = {L"SimSun", L"新宋体", L"NSimSun", L"微软雅黑", L"Microsoft YaHei",
                                             L"黑体", L"SimHei"};
 
+int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM faces) {
+    // "@" faces are the vertical forms of the same fonts.
+    if (font->lfFaceName[0] != L'@') reinterpret_cast<std::vector<std::wstring>*>(faces)->emplace_back(font->lfFaceName);
+    return 1;
+}
+
 // Every installed face name that `pattern` matches (its charset and name).
 std::vector<std::wstring> InstalledFaces(HDC dc, BYTE charset, const wchar_t* name) {
     LOGFONTW pattern{};
     pattern.lfCharSet = charset;
     if (name != nullptr) lstrcpynW(pattern.lfFaceName, name, LF_FACESIZE);
     std::vector<std::wstring> faces;
-    EnumFontFamiliesExW(
-        dc, &pattern,
-        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
-            // "@" faces are the vertical forms of the same fonts.
-            if (font->lfFaceName[0] != L'@') reinterpret_cast<std::vector<std::wstring>*>(found)->emplace_back(font->lfFaceName);
-            return 1;
-        },
-        reinterpret_cast<LPARAM>(&faces), 0);
+    EnumFontFamiliesExW(dc, &pattern, &CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
     return faces;
 }
 
