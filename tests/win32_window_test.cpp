@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -424,49 +425,82 @@ TEST_F(Win32Search, FilesPastThePathLimitAreListed) {
     EXPECT_EQ(Sorted(Lines(window->mmo1)), files);
 }
 
-// The colours on the screen of `window`'s client area, row by row.
-std::vector<COLORREF> ScreenPixels(HWND window, int& width, int& height) {
+// How many pixels of `window`'s client area, from row `fromRow` down, are not
+// `colour` on the screen; the first such row in `firstRow`.
+int PixelsOtherThan(HWND window, int fromRow, COLORREF colour, int& firstRow) {
     RECT client;
     GetClientRect(window, &client);
-    width = client.right;
-    height = client.bottom;
+    const int width = client.right, height = client.bottom;
     const HDC dc = GetDC(window);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(dc, x, y));
+    const HDC memory = CreateCompatibleDC(dc);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ before = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const std::uint32_t wanted = GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+    int other = 0;
+    firstRow = -1;
+    for (int y = std::max(fromRow, 0); y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
+                 0xFFFFFFu) != wanted) {
+                if (firstRow < 0) firstRow = y;
+                ++other;
+            }
+    SelectObject(memory, before);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
     ReleaseDC(window, dc);
-    return pixels;
+    return other;
+}
+
+int LineHeight(HWND control) {
+    TEXTMETRICW metrics;
+    const HDC dc = GetDC(control);
+    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    return metrics.tmHeight;
 }
 
 TEST_F(Win32Search, AShortListAfterALongOneLeavesTheRestOfTheBoxBlank) {
     for (int i = 0; i < 300; ++i) tree.Write("many/f" + std::to_string(i) + ".txt", "alpha");
+    for (int i = 0; i < 25; ++i) tree.Write("some/s" + std::to_string(i) + ".txt", "gamma");
     for (int i = 0; i < 4; ++i) tree.Write("few/g" + std::to_string(i) + ".txt", "beta");
-    SetText(window->edt3, "alpha");
-    Press();
-    Pump(300);
-    ASSERT_EQ(Lines(window->mmo1).size(), 300u);
-    SetText(window->edt3, "beta");
-    Press();
-    Pump(300);
-    ASSERT_EQ(Lines(window->mmo1).size(), 4u);
-    // Below the fourth line nothing but the box's own colour.
-    TEXTMETRICW metrics;
-    const HDC dc = GetDC(window->mmo1);
-    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window->mmo1, WM_GETFONT, 0, 0)));
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, before);
-    ReleaseDC(window->mmo1, dc);
-    int width = 0, height = 0;
-    const std::vector<COLORREF> pixels = ScreenPixels(window->mmo1, width, height);
-    const COLORREF blank = GetSysColor(COLOR_WINDOW);
-    int stray = 0, firstStrayRow = -1;
-    for (int y = 6 * metrics.tmHeight; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (pixels[static_cast<std::size_t>(y * width + x)] != blank) {
-                if (firstStrayRow < 0) firstStrayRow = y;
-                ++stray;
-            }
-    EXPECT_EQ(stray, 0) << "from row " << firstStrayRow << " of " << height;
+    struct Case {
+        const char* first;
+        std::size_t hits;
+        int scrollBack;  // lines the user scrolls up before the next search
+    };
+    const Case cases[] = {{"alpha", 300, 0}, {"alpha", 300, 150}, {"alpha", 300, 300}, {"gamma", 25, 0},
+                          {"gamma", 25, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + ", scrolled back " + std::to_string(c.scrollBack));
+        SetText(window->edt3, c.first);
+        Press();
+        Pump(200);
+        ASSERT_EQ(Lines(window->mmo1).size(), c.hits);
+        SendMessageW(window->mmo1, EM_LINESCROLL, 0, -c.scrollBack);
+        Pump(100);
+        SetText(window->edt3, "beta");
+        Press();
+        Pump(200);
+        ASSERT_EQ(Lines(window->mmo1).size(), 4u);
+        // Below the fourth line nothing but the box's own colour.
+        int firstRow = -1;
+        EXPECT_EQ(PixelsOtherThan(window->mmo1, 6 * LineHeight(window->mmo1), GetSysColor(COLOR_WINDOW), firstRow), 0)
+            << "from row " << firstRow;
+    }
 }
 
 TEST_F(Win32Search, EnterInAnEditBoxStartsNothingSpaceOnTheButtonDoes) {
