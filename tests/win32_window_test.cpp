@@ -474,27 +474,32 @@ int LineHeight(HWND control) {
 }
 
 TEST_F(Win32Search, AShortListAfterALongOneLeavesTheRestOfTheBoxBlank) {
-    for (int i = 0; i < 300; ++i) tree.Write("many/f" + std::to_string(i) + ".txt", "alpha");
-    for (int i = 0; i < 25; ++i) tree.Write("some/s" + std::to_string(i) + ".txt", "gamma");
-    for (int i = 0; i < 4; ++i) tree.Write("few/g" + std::to_string(i) + ".txt", "beta");
+    // Each first search lists `hits` files; the user may scroll back; the
+    // next lists four. With a first list a screen or two long, clearing the
+    // box scrolled it by about the box's height, and the slogan above came
+    // to stand at its foot.
     struct Case {
-        const char* first;
-        std::size_t hits;
-        int scrollBack;  // lines the user scrolls up before the next search
+        int hits;
+        int scrollBack;  // lines
     };
-    const Case cases[] = {{"alpha", 300, 0}, {"alpha", 300, 150}, {"alpha", 300, 300}, {"gamma", 25, 0},
-                          {"gamma", 25, 4}};
+    const Case cases[] = {{300, 0}, {300, 150}, {300, 300}, {25, 0}, {30, 0}, {36, 0}, {36, 4}, {42, 0}};
+    const TempFolder few;
+    for (int i = 0; i < 4; ++i) few.Write("beta-" + std::to_string(i) + ".txt", "beta");
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.first) + ", scrolled back " + std::to_string(c.scrollBack));
-        SetText(window->edt3, c.first);
+        SCOPED_TRACE(::testing::Message() << c.hits << " hits, scrolled back " << c.scrollBack);
+        const TempFolder many;
+        for (int i = 0; i < c.hits; ++i) many.Write("alpha-" + std::to_string(i) + ".txt", "alpha");
+        SetText(window->edt1, many.path());
+        SetText(window->edt3, "alpha");
         Press();
-        Pump(200);
-        ASSERT_EQ(Lines(window->mmo1).size(), c.hits);
-        SendMessageW(window->mmo1, EM_LINESCROLL, 0, -c.scrollBack);
         Pump(100);
+        ASSERT_EQ(Lines(window->mmo1).size(), static_cast<std::size_t>(c.hits));
+        SendMessageW(window->mmo1, EM_LINESCROLL, 0, -c.scrollBack);
+        Pump(50);
+        SetText(window->edt1, few.path());
         SetText(window->edt3, "beta");
         Press();
-        Pump(200);
+        Pump(100);
         ASSERT_EQ(Lines(window->mmo1).size(), 4u);
         // Below the fourth line nothing but the box's own colour.
         int firstRow = -1;

@@ -214,6 +214,7 @@ void TForm_main::dp1DragFile(TAIFileDropPan* /*Sender*/, const TStringList& File
 }
 
 void TForm_main::btn1Click(HWND /*Sender*/) {
+    const PaintingHeld resultsHeld(mmo1);
     SetWindowTextW(mmo1, L"");
     SearchSettings settings;
     settings.ignoreCase = IsTicked(chk2);

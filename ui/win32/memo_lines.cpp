@@ -4,6 +4,13 @@
 
 namespace textsearch::ui {
 
+PaintingHeld::PaintingHeld(HWND window) : window_(window) { SendMessageW(window_, WM_SETREDRAW, FALSE, 0); }
+
+PaintingHeld::~PaintingHeld() {
+    SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
 void TMemoLines::ClearBox() { SetWindowTextW(memo_, L""); }
 
 void TMemoLines::AppendToBox(const std::u16string& lines) {

@@ -9,6 +9,23 @@
 
 namespace textsearch::ui {
 
+// Holds a window's drawing while it lives, then has it drawn whole. The
+// results box is held through a search: an edit control that scrolls (as
+// when its text is cleared while it shows later lines) while the search
+// holds the message loop would have the system copy what stands on the
+// screen above it into it, where it stays, the labels of the panel among
+// it.
+class PaintingHeld {
+public:
+    explicit PaintingHeld(HWND window);
+    ~PaintingHeld();
+    PaintingHeld(const PaintingHeld&) = delete;
+    PaintingHeld& operator=(const PaintingHeld&) = delete;
+
+private:
+    HWND window_;
+};
+
 class TMemoLines : public BatchedLines {
 public:
     explicit TMemoLines(HWND memo) : BatchedLines(u"\r\n"), memo_(memo) {}
