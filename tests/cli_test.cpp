@@ -191,6 +191,44 @@ TEST_F(CliTest, UnreadableFolderIsNamedAndTheWalkGoesOn) {
     EXPECT_EQ(r.err, "textsearch-cli: " + tree / "locked/deeper" + ": Permission denied\n");
 }
 
+// Threads are a resource the system may refuse: a search that cannot start
+// as many as it was given goes on with those it has, down to the caller's
+// thread alone, and its list is the one thread's list.
+TEST_F(CliTest, ThreadsTheSystemRefusesAreDoneWithout) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own memory does not fit in the limits";
+#endif
+    // Large files too, which several threads search block by block.
+    std::string lines;
+    while (lines.size() < (std::size_t{65} << 20)) lines.append(80, 'x').push_back('\n');
+    tree.Write("large/one.txt", lines + "Needle");
+    tree.Write("large/two.txt", lines);
+    tree.Write("large/three.txt", "Needle " + lines);
+    const Outcome alone = RunCli({"-j", "1", tree.path(), ".txt", "Needle"});
+    ASSERT_EQ(alone.exitCode, 0);
+    ASSERT_EQ(std::count(alone.out.begin(), alone.out.end(), '\n'), 3);
+    const bool asOrdinaryUser =
+        geteuid() == 0 && testing::RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                                   TEXTSEARCH_CLI_PATH, "--version"})
+                                  .exitCode == 0;
+    for (const char* threads : {"1", "2", "3", "8", "16", "64"}) {
+        const std::vector<std::string> search = {TEXTSEARCH_CLI_PATH, "-j", threads, tree.path(), ".txt", "Needle"};
+        // An address space of 256 MiB: room for a few threads' stacks only.
+        std::vector<std::string> command = {"--as=268435456", "--"};
+        command.insert(command.end(), search.begin(), search.end());
+        const Outcome small = testing::RunProgram("/usr/bin/prlimit", command);
+        EXPECT_EQ(small.exitCode, 0) << threads << " threads: " << small.err;
+        EXPECT_EQ(small.out, alone.out) << threads << " threads";
+        if (!asOrdinaryUser) continue;
+        // Six processes and threads for the user, the program among them.
+        command = {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/prlimit", "--nproc=6", "--"};
+        command.insert(command.end(), search.begin(), search.end());
+        const Outcome few = testing::RunProgram("/usr/bin/setpriv", command);
+        EXPECT_EQ(few.exitCode, 0) << threads << " threads: " << few.err;
+        EXPECT_EQ(few.out, alone.out) << threads << " threads";
+    }
+}
+
 // The first failure to write the results ends the search: a full disk is
 // not written to again for every later hit.
 TEST_F(CliTest, FailureToWriteEndsTheSearch) {

@@ -12,6 +12,7 @@ namespace textsearch {
 
 class ByteSearcher;
 class ReadOnlyFile;
+class SharedWork;
 
 enum class BlockBytes {
     Utf8,       // strict UTF-8: ill-formed bytes anywhere mean no text at all
@@ -25,8 +26,10 @@ struct BlockVerdict {
 };
 
 // Searches the bytes of `file` from `from` (after a byte-order mark) to its
-// size with `threads` threads in blocks of `blockBytes`. `needle` holds no NUL.
+// size in blocks of `blockBytes`, on the calling thread and the threads
+// `helpers` lends. `needle` holds no NUL. Blocks stop being read as soon as
+// the answer is known, and memory does not grow with the file's size.
 BlockVerdict SearchFileInBlocks(const ReadOnlyFile& file, std::uint64_t from, const ByteSearcher& needle,
-                                BlockBytes bytes, int threads, std::size_t blockBytes);
+                                BlockBytes bytes, SharedWork& helpers, std::size_t blockBytes);
 
 }  // namespace textsearch

@@ -190,7 +190,7 @@ const TextMatcher::CodePagePlan& TextMatcher::PlanForCodePage() {
 // Where the bytes are the text, a large file is searched by several threads
 // at once; false when it is not, or when its bytes alone cannot tell.
 bool TextMatcher::SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit) {
-    if (largeFiles_.threads <= 1 || file.Size() < largeFiles_.fileBytes || hasLineEnd_ || !utf8Bytes_) return false;
+    if (largeFiles_.helpers == nullptr || file.Size() < largeFiles_.fileBytes || hasLineEnd_ || !utf8Bytes_) return false;
     BlockBytes bytes;
     if (choice.decoding == Decoding::StrictUtf8) {
         bytes = BlockBytes::Utf8;
@@ -202,7 +202,7 @@ bool TextMatcher::SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoic
         return false;
     }
     const BlockVerdict verdict =
-        SearchFileInBlocks(file, choice.markLength, utf8Needle_, bytes, largeFiles_.threads, largeFiles_.blockBytes);
+        SearchFileInBlocks(file, choice.markLength, utf8Needle_, bytes, *largeFiles_.helpers, largeFiles_.blockBytes);
     hit = verdict.hit;
     return verdict.decided;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "match/byte_search.h"
+#include "match/shared_work.h"
 #include "io/open_folders.h"
 #include "match/kmp.h"
 #include "text/decoding.h"
@@ -27,9 +28,10 @@ bool LiteralFileContains(const std::u16string& path, const std::u16string& searc
 
 // How one large file is searched by several threads at once, where its
 // bytes are its text (see SearchFileInBlocks): from `fileBytes` on, in
-// blocks of `blockBytes`, with `threads` threads (1: never).
+// blocks of `blockBytes`, with the threads that `helpers` lends (null:
+// never).
 struct LargeFiles {
-    int threads = 1;
+    SharedWork* helpers = nullptr;
     std::uint64_t fileBytes = std::uint64_t{64} << 20;
     std::size_t blockBytes = std::size_t{1} << 20;
 };

@@ -5,10 +5,16 @@
 // walk order, each as soon as every earlier one is decided. At most
 // kWindow files are undecided at once, so the memory stays bounded: the
 // walk waits for room.
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <new>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,6 +22,7 @@
 #include "io/system_error_text.h"
 #include "match/text_match.h"
 #include "search/runner.h"
+#include "textsearch/errors.h"
 #include "walk/kelFindFile.h"
 
 namespace textsearch {
@@ -23,6 +30,10 @@ namespace textsearch {
 namespace {
 
 constexpr std::uint64_t kWindow = 4096;
+
+// What must stay free beside a newly started worker: the buffers of a few
+// matchers and the window's paths.
+constexpr std::size_t kHeadroomBytes = std::size_t{32} << 20;
 
 // One numbered item of the walk: a file to decide, or a folder that could
 // not be listed, which is decided at once.
@@ -34,15 +45,47 @@ struct Item {
     bool done = false;
     bool hit = false;
     std::exception_ptr failure;
+    bool outOfMemory = false;  // in a worker's hands, which the walk's may still decide it in
 };
 
-class OrderedSearch : public SearchRunner, private TWalkVisitor {
+// A large file's shared task, and the workers in it.
+struct SharedTask {
+    const std::function<void()>* task;
+    int inside = 0;     // workers running it
+    bool open = true;   // false once a run of it found nothing left
+};
+
+class OrderedSearch : public SearchRunner, private TWalkVisitor, private SharedWork {
 public:
     OrderedSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
-        : settings_(settings), walkMatcher_(MatcherFor(settings)), items_(kWindow), hits_(hits), problems_(problems) {
-        workers_.reserve(static_cast<std::size_t>(settings.threads));
-        for (int i = 0; i < settings.threads; ++i) workers_.emplace_back([this] { Work(); });
+        : settings_(settings), walkMatcher_(MatcherFor(settings, this)), items_(kWindow), hits_(hits),
+          problems_(problems) {
+        const auto threads = static_cast<std::size_t>(settings.threads);
+        workers_.reserve(threads);
+        matchers_.reserve(threads);
+        sharedTasks_.reserve(threads + 1);  // one a worker, and the walk's
+        // Each worker's matcher is made here, where a failure stops the
+        // making of workers: a worker's own thread never fails.
+        for (std::size_t i = 0; i < threads; ++i) {
+            // Under a limit of address space, each thread's stack takes its
+            // share: a worker starts only while room for the search's own
+            // buffers stays beside it.
+            const std::unique_ptr<void, decltype(&std::free)> headroom(std::malloc(kHeadroomBytes), &std::free);
+            if (headroom == nullptr) break;
+            try {
+                matchers_.push_back(MatcherFor(settings, this));
+                TextMatcher& matcher = *matchers_.back();
+                workers_.emplace_back([this, &matcher] { Work(matcher); });
+            } catch (const std::system_error&) {
+                break;  // the system starts no more threads: the search goes on with those it has
+            } catch (const std::bad_alloc&) {
+                break;  // nor has it room for more
+            }
+        }
     }
+
+    // False when not one worker could be started.
+    bool HasWorkers() const { return !workers_.empty(); }
 
     ~OrderedSearch() override {
         {
@@ -65,17 +108,40 @@ private:
     void Visit(const std::u16string& path, std::int32_t kind, bool& /*stop*/) override {
         if (kind != fkMatch) return;
         WaitForRoom();
+        try {
+            IssueFile(path);
+        } catch (const std::bad_alloc&) {
+            // The files in hand give their memory back first; a file that
+            // still finds none is named as lost, never silently dropped.
+            while (Deliver(true)) {
+            }
+            try {
+                IssueFile(path);
+            } catch (const std::bad_alloc&) {
+                try {
+                    TellFileFailure(problems_, path, std::make_exception_ptr(EOutOfMemory()));
+                } catch (...) {
+                }
+                throw;  // the walk does not count it
+            }
+        }
+        Deliver(false);
+    }
+
+    void IssueFile(const std::u16string& path) {
         // A path past the host's limit opens only relative to the folder the
         // walk holds, so the walk decides it itself, in its turn.
         const bool byWalk = !OpenFolders::OpensByPath(path);
         Item item;
         item.path = path;
         item.kind = folders_.KnownKind(path);
-        if (byWalk) Decide(walkMatcher_, item, &folders_);
+        if (byWalk) {
+            Decide(*walkMatcher_, item, &folders_);
+            item.outOfMemory = false;  // already the walk's own try
+        }
         // A worker is woken only when one waits: the others find the item
         // when they come back for more.
         if (Issue(std::move(item)) && !byWalk) work_.notify_one();
-        Deliver(false);
     }
 
     void ListingFailed(const std::u16string& folder, int errorCode) override {
@@ -90,8 +156,13 @@ private:
     }
 
     static void Decide(TextMatcher& matcher, Item& item, OpenFolders* folders) {
+        item.failure = nullptr;
+        item.outOfMemory = false;
         try {
             item.hit = matcher.FileContains(item.path, folders, item.kind);
+        } catch (const EOutOfMemory&) {
+            item.failure = std::current_exception();
+            item.outOfMemory = true;
         } catch (...) {
             item.failure = std::current_exception();
         }
@@ -134,13 +205,16 @@ private:
                 ++delivered_;
             }
         }
-        for (const Item& item : ready_) HandOn(item);
+        for (Item& item : ready_) HandOn(item);
         ready_.clear();
         return true;
     }
 
     // As the walk absorbs a failing visitor, a failing sink loses one item only.
-    void HandOn(const Item& item) {
+    void HandOn(Item& item) {
+        // Workers' buffers may take the memory that one thread would still
+        // find: the walk's own thread tries again before the file is lost.
+        if (item.outOfMemory) Decide(*walkMatcher_, item, nullptr);
         try {
             if (item.folderFailure) {
                 if (problems_ != nullptr) problems_->FolderFailed(item.path, item.reason);
@@ -154,14 +228,57 @@ private:
         }
     }
 
-    void Work() {
-        TextMatcher matcher = MatcherFor(settings_);
+    // A worker with nothing else to do helps with a large file of another.
+    void Share(const std::function<void()>& task) override {
+        SharedTask shared{&task};
+        bool helpersWait;
+        {
+            const std::lock_guard lock(mutex_);
+            sharedTasks_.push_back(&shared);  // within the room reserved
+            helpersWait = idleWorkers_ > 0;
+        }
+        if (helpersWait) work_.notify_all();
+        const auto withdraw = [this, &shared] {
+            std::unique_lock lock(mutex_);
+            sharedTasks_.erase(std::find(sharedTasks_.begin(), sharedTasks_.end(), &shared));
+            helpersLeft_.wait(lock, [&shared] { return shared.inside == 0; });
+        };
+        try {
+            task();
+        } catch (...) {
+            withdraw();
+            throw;
+        }
+        withdraw();
+    }
+
+    SharedTask* OpenSharedTask() const {
+        for (SharedTask* shared : sharedTasks_)
+            if (shared->open) return shared;
+        return nullptr;
+    }
+
+    void Work(TextMatcher& matcher) {
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idleWorkers_;
-            work_.wait(lock, [this] { return stopping_ || taken_ < issued_; });
+            work_.wait(lock, [this] { return stopping_ || taken_ < issued_ || OpenSharedTask() != nullptr; });
             --idleWorkers_;
-            if (taken_ == issued_) return;
+            if (taken_ == issued_) {
+                SharedTask* shared = OpenSharedTask();
+                if (shared == nullptr) return;  // the search ends
+                ++shared->inside;
+                lock.unlock();
+                try {
+                    (*shared->task)();
+                } catch (...) {
+                    // What a helper could not do is left to the file's owner.
+                }
+                lock.lock();
+                shared->open = false;  // what is left of it is already in hand
+                if (--shared->inside == 0) helpersLeft_.notify_all();
+                continue;
+            }
             const std::uint64_t number = taken_++;
             Item& item = items_[number % kWindow];
             if (item.done) continue;  // decided by the walk
@@ -178,7 +295,7 @@ private:
     }
 
     const SearchSettings settings_;
-    TextMatcher walkMatcher_;
+    std::unique_ptr<TextMatcher> walkMatcher_;
     OpenFolders folders_;
     std::vector<Item> items_;  // the window, by number modulo its size
     std::vector<Item> ready_;  // taken from the window's head, to hand on
@@ -189,12 +306,15 @@ private:
     std::mutex mutex_;
     std::condition_variable work_;     // an item was issued, or the search ends
     std::condition_variable decided_;  // the head of the window was decided
+    std::condition_variable helpersLeft_;  // a worker left a shared task
+    std::vector<SharedTask*> sharedTasks_;
     std::uint64_t issued_ = 0;
     std::uint64_t taken_ = 0;
     std::uint64_t delivered_ = 0;
     int idleWorkers_ = 0;    // waiting for work
     bool walkWaits_ = false;  // for the head of the window
     bool stopping_ = false;
+    std::vector<std::unique_ptr<TextMatcher>> matchers_;  // one a worker
     std::vector<std::thread> workers_;
 };
 
@@ -202,7 +322,9 @@ private:
 
 std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, TResultLines& hits,
                                                 TSearchProblems* problems) {
-    return std::make_unique<OrderedSearch>(settings, hits, problems);
+    auto ordered = std::make_unique<OrderedSearch>(settings, hits, problems);
+    if (!ordered->HasWorkers()) return MakeWalkAloneRunner(settings, hits, problems);
+    return ordered;
 }
 
 }  // namespace textsearch

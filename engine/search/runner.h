@@ -26,9 +26,9 @@ std::unique_ptr<SearchRunner> MakeWalkAloneRunner(const SearchSettings& settings
 std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, TResultLines& hits,
                                                 TSearchProblems* problems);
 
-// A matcher for one thread of the search; a large file is searched by as
-// many threads again as the search has.
-TextMatcher MatcherFor(const SearchSettings& settings);
+// A matcher for one thread of the search; a large file is searched by the
+// threads `helpers` lends (null: by the matcher's own thread alone).
+std::unique_ptr<TextMatcher> MatcherFor(const SearchSettings& settings, SharedWork* helpers);
 
 // Tells `problems` (when not null) about a file's failure: only the
 // engine's own failures are told; any failure counts the file out.

@@ -33,7 +33,7 @@ SearchSettings Resolved(const SearchSettings& given) {
 class WalkAlone : public SearchRunner, private TWalkVisitor {
 public:
     WalkAlone(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
-        : matcher_(MatcherFor(settings)),
+        : matcher_(MatcherFor(settings, nullptr)),
           hits_(hits),
           problems_(problems) {}
 
@@ -46,7 +46,7 @@ private:
         if (kind != fkMatch) return;
         bool hit;
         try {
-            hit = matcher_.FileContains(path, &folders_);
+            hit = matcher_->FileContains(path, &folders_);
         } catch (...) {
             TellFileFailure(problems_, path, std::current_exception());
             throw;  // the walk does not count the file
@@ -58,7 +58,7 @@ private:
         if (problems_ != nullptr) problems_->FolderFailed(folder, SystemErrorText(errorCode));
     }
 
-    TextMatcher matcher_;
+    std::unique_ptr<TextMatcher> matcher_;
     OpenFolders folders_;
     TResultLines& hits_;
     TSearchProblems* problems_;
@@ -66,9 +66,11 @@ private:
 
 }  // namespace
 
-TextMatcher MatcherFor(const SearchSettings& settings) {
-    return TextMatcher(settings.searchText, settings.useUtf8, settings.ignoreCase, settings.codePage,
-                       TextMatcher::kChunkBytes, LargeFiles{settings.threads});
+std::unique_ptr<TextMatcher> MatcherFor(const SearchSettings& settings, SharedWork* helpers) {
+    LargeFiles largeFiles;
+    largeFiles.helpers = helpers;
+    return std::make_unique<TextMatcher>(settings.searchText, settings.useUtf8, settings.ignoreCase,
+                                         settings.codePage, TextMatcher::kChunkBytes, largeFiles);
 }
 
 void TellFileFailure(TSearchProblems* problems, const std::u16string& path, const std::exception_ptr& failure) {

@@ -1,6 +1,7 @@
 #include "walk/kelFindFile.h"
 
 #include <deque>
+#include <new>
 
 #include "io/open_folders.h"
 #include "textsearch/host_path.h"
@@ -81,7 +82,7 @@ private:
             path += kPathSeparator;
             path += kListingSuffix;
             level.rec.Folders = &folders_;
-            level.code = FindFirst(path, faAnyFile, level.rec);
+            level.code = ListOrTell(path, level.rec);
             path.resize(level.folderLength);
             if (level.code == 0 && IsBeingWalked(level.rec.Folder)) level.skipped = true;
         } catch (...) {
@@ -120,9 +121,21 @@ private:
         if (level.skipped) return;
         try {
             level.code = FindNext(level.rec);
+        } catch (const std::bad_alloc&) {
+            level.code = OutOfMemoryCode();  // the rest of the folder is lost, and told
         } catch (...) {
             // A failure outside an entry ends the level with the count so far.
             level.skipped = true;
+        }
+    }
+
+    // A listing that memory ran out for is a folder that could not be
+    // listed, which the visitor is told of, not one that was empty.
+    static int ListOrTell(const std::u16string& pattern, TSearchRec& rec) {
+        try {
+            return FindFirst(pattern, faAnyFile, rec);
+        } catch (const std::bad_alloc&) {
+            return OutOfMemoryCode();
         }
     }
 

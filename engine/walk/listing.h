@@ -66,4 +66,7 @@ void FindClose(TSearchRec& rec);
 // be listed, or not to its end (see SystemErrorText).
 bool IsEndOfListing(int code);
 
+// The host's code for a listing that memory ran out for.
+int OutOfMemoryCode();
+
 }  // namespace textsearch

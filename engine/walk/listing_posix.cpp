@@ -95,6 +95,8 @@ void ReadEntries(int fd, Listing& listing) {
 
 bool IsEndOfListing(int code) { return code == kEndOfListing; }
 
+int OutOfMemoryCode() { return ENOMEM; }
+
 int FindNext(TSearchRec& rec) {
     auto* listing = static_cast<Listing*>(rec.FindHandle);
     if (listing == nullptr) return EBADF;

@@ -57,6 +57,8 @@ FolderIdentity IdentityOf(const std::u16string& folder) {
 
 bool IsEndOfListing(int code) { return code == ERROR_NO_MORE_FILES || code == ERROR_FILE_NOT_FOUND; }
 
+int OutOfMemoryCode() { return ERROR_NOT_ENOUGH_MEMORY; }
+
 int FindNext(TSearchRec& rec) {
     if (rec.FindHandle == nullptr) return ERROR_INVALID_HANDLE;
     WIN32_FIND_DATAW data;
