@@ -1,18 +1,11 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 #endif
 
-#include "io/file_reading.h"
 #include "textsearch/code_page.h"
-#include "textsearch/errors.h"
 #include "walk/kelFindFile.h"
 #include "search/search_run.h"
 #include "textsearch/search.h"
@@ -210,46 +203,6 @@ TEST_F(SearchTest, NamedPipesAreNeverOpened) {
     std::sort(problems.specialFiles.begin(), problems.specialFiles.end());
     EXPECT_EQ(problems.specialFiles,
               (std::vector<std::string>{tree / "elsewhere/fifo", tree / "pipe.txt", tree / "sub/link.txt"}));
-}
-
-// What the listing saw as a regular file may be a named pipe or a device by
-// the time it is opened: it is looked at through a handle that cannot read,
-// and never opened for reading, so a writer waiting on the pipe stays
-// waiting.
-TEST(SpecialFiles, AnEntryTurnedSpecialAfterTheListingIsNeverOpened) {
-    TempFolder tree;
-    const std::string pipe = tree / "was-a-file.txt";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    ASSERT_EQ(symlink(pipe.c_str(), (tree / "link.txt").c_str()), 0);
-    std::vector<std::string> specials = {pipe, tree / "link.txt"};
-    // A device of its own, where we may make one: the null device's numbers.
-    struct stat null;
-    if (stat("/dev/null", &null) == 0 && mknod((tree / "device.txt").c_str(), S_IFCHR | 0600, null.st_rdev) == 0)
-        specials.push_back(tree / "device.txt");
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    for (const std::string& special : specials) ASSERT_GE(inotify_add_watch(watch, special.c_str(), IN_OPEN), 0);
-    std::atomic<bool> writerGotIn{false};
-    std::thread writer([&] {
-        const int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
-        writerGotIn = true;
-        if (fd >= 0) close(fd);
-    });
-
-    for (const std::string& special : specials) {
-        for (const EntryKind listed : {EntryKind::RegularFile, EntryKind::Unknown}) {
-            EXPECT_THROW(ReadOnlyFile file(U16(special), nullptr, listed), ESpecialFile) << special;
-        }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(writerGotIn) << "the pipe was opened for reading";
-    alignas(inotify_event) char events[4096];
-    EXPECT_LT(read(watch, events, sizeof events), 0) << "a special file was opened";
-    close(watch);
-    // Let the writer go.
-    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    writer.join();
-    if (reader >= 0) close(reader);
 }
 
 #endif

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 
 #include "textsearch/errors.h"
 #include "io/file_reading.h"
@@ -29,34 +28,6 @@ void RequireRegularFile(const std::u16string& path, const struct stat& st) {
     throw ESpecialFile(AbsolutePathText(path));
 }
 
-// Opens for reading the regular file that `entry` (an O_PATH handle) holds,
-// through the kernel's link to that handle. Where /proc is not mounted, the
-// entry's name is opened again and the file checked once more: something
-// put in its place in between may then be opened, non-blocking, but is
-// never read.
-int OpenForReading(int entry, int at, const char* name, const std::u16string& path) {
-    // Non-blocking and no controlling terminal, whatever it turns out to be.
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    char handleLink[32];
-    std::snprintf(handleLink, sizeof handleLink, "/proc/self/fd/%d", entry);
-    int fd = open(handleLink, kFlags);
-    if (fd >= 0) return fd;
-    if (errno != ENOENT) FailToOpen(path, errno);
-    fd = openat(at, name, kFlags);
-    if (fd < 0) FailToOpen(path, errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int code = errno;
-        close(fd);
-        FailToOpen(path, code);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        throw ESpecialFile(AbsolutePathText(path));
-    }
-    return fd;
-}
-
 }  // namespace
 
 std::u16string AbsolutePathText(const std::u16string& path) {
@@ -69,32 +40,39 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, EntryKind known) {
+    // Non-blocking, so that a special file put in place of the listed one
+    // cannot hold the search.
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    EntryKind kind = known;
     const char* name = nullptr;
     std::string ownName;
     int at = AT_FDCWD;
     if (folders != nullptr) {
-        at = folders->chain().HandleFor(path, name, known);
+        at = folders->chain().HandleFor(path, name, kind);
     } else {
         ownName = HostBytesFromText(path);
         name = ownName.c_str();
     }
-    // The entry is first opened without the right to read, which opens no
-    // named pipe and no device whatever stands there now, and looked at;
-    // only a regular file is then opened for reading, through that very
-    // handle, so that nothing put in its place in between is ever opened.
-    const int entry = openat(at, name, O_PATH | O_CLOEXEC);
-    if (entry < 0) FailToOpen(path, errno);
     struct stat st;
-    int fd = -1;
-    try {
-        if (fstat(entry, &st) != 0) FailToOpen(path, errno);
+    // What the listing did not see to be a regular file is looked at first.
+    if (kind != EntryKind::RegularFile) {
+        if (fstatat(at, name, &st, 0) != 0) FailToOpen(path, errno);
         RequireRegularFile(path, st);
-        fd = OpenForReading(entry, at, name, path);
+    }
+    const int fd = openat(at, name, kFlags);
+    if (fd < 0) FailToOpen(path, errno);
+    if (fstat(fd, &st) != 0) {
+        const int code = errno;
+        close(fd);
+        FailToOpen(path, code);
+    }
+    try {
+        // The entry may have been replaced since it was listed or looked at.
+        RequireRegularFile(path, st);
     } catch (...) {
-        close(entry);
+        close(fd);
         throw;
     }
-    close(entry);
     size_ = static_cast<std::uint64_t>(st.st_size);
     handle_ = fd;
 }
