@@ -3,9 +3,11 @@
 #include <QIcon>
 
 #include "Unit_main.h"
+#include "textsearch/process_limits.h"
 #include "textsearch/version.h"
 
 int main(int argc, char** argv) {
+    textsearch::RaiseOpenFileLimit();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("岚舟软件工作室"));
     QApplication::setApplicationVersion(QString::fromLatin1(textsearch::kVersion));

@@ -11,6 +11,7 @@
 #include "output.h"
 #include "textsearch/errors.h"
 #include "textsearch/host_path.h"
+#include "textsearch/process_limits.h"
 #include "textsearch/search.h"
 #include "textsearch/version.h"
 
@@ -93,6 +94,7 @@ private:
 
 int Run(const std::vector<std::string>& arguments) {
     cli::PrepareStandardStreams();
+    RaiseOpenFileLimit();
     const cli::ParseResult parsed = cli::ParseCommandLine(arguments);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "%s: %s (try '%s --help')\n", kProgram, parsed.error.c_str(), kProgram);

@@ -229,6 +229,27 @@ TEST_F(CliTest, ThreadsTheSystemRefusesAreDoneWithout) {
     }
 }
 
+// A low limit of open descriptors is shared out: the walk keeps fewer folder
+// handles, the workers open fewer files at once, and no hit is lost.
+TEST_F(CliTest, EveryHitUnderALowLimitOfOpenFiles) {
+    // Deeper than the folder handles a walk keeps where the limit allows.
+    std::string folder = "deep";
+    for (int level = 0; level < 45; ++level, folder += "/d")
+        for (const char* name : {"/f1.txt", "/f2.txt", "/f3.txt"}) tree.Write(folder + name, "x Needle");
+    const Outcome alone = RunCli({"-j", "1", tree.path(), ".txt", "Needle"});
+    ASSERT_EQ(alone.exitCode, 0);
+    ASSERT_EQ(std::count(alone.out.begin(), alone.out.end(), '\n'), 136);
+    // 16 and no more; 16 that the program may raise.
+    for (const char* limit : {"--nofile=16", "--nofile=16:4096"}) {
+        for (const char* threads : {"1", "3", "8"}) {
+            const Outcome r = testing::RunProgram(
+                "/usr/bin/prlimit", {limit, "--", TEXTSEARCH_CLI_PATH, "-j", threads, tree.path(), ".txt", "Needle"});
+            EXPECT_EQ(r.exitCode, 0) << limit << ", " << threads << " threads: " << r.err;
+            EXPECT_EQ(r.out, alone.out) << limit << ", " << threads << " threads";
+        }
+    }
+}
+
 // The first failure to write the results ends the search: a full disk is
 // not written to again for every later hit.
 TEST_F(CliTest, FailureToWriteEndsTheSearch) {

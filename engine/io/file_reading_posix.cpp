@@ -17,6 +17,7 @@ namespace textsearch {
 namespace {
 
 [[noreturn]] void FailToOpen(const std::u16string& path, int code) {
+    if (code == EMFILE || code == ENFILE) throw ETooManyOpenFiles(AbsolutePathText(path), SystemErrorText(code));
     throw EFOpenError(AbsolutePathText(path), SystemErrorText(code));
 }
 

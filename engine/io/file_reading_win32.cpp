@@ -36,7 +36,12 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/, EntryKind /*known*/) {
     const HANDLE handle = CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, SystemErrorText(static_cast<int>(GetLastError())));
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_TOO_MANY_OPEN_FILES)
+            throw ETooManyOpenFiles(AbsolutePathText(path), SystemErrorText(static_cast<int>(code)));
+        FailToOpen(path, SystemErrorText(static_cast<int>(code)));
+    }
     // A console or a pipe would block a read; only files on a disk are read.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);

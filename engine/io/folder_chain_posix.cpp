@@ -13,9 +13,6 @@ namespace textsearch {
 
 namespace {
 
-// Handles kept at once: the newest folders of the chain.
-constexpr std::size_t kHeldLevels = 32;
-
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
 // The entry name when `path` is `folder` followed by one name, else empty.
@@ -36,7 +33,7 @@ FolderIdentity IdentityOf(int fd) {
     return FolderIdentity{true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-OpenFolders::OpenFolders() : chain_(std::make_unique<Chain>()) {}
+OpenFolders::OpenFolders(std::size_t heldFolders) : chain_(std::make_unique<Chain>(heldFolders)) {}
 OpenFolders::~OpenFolders() = default;
 
 EntryKind OpenFolders::KnownKind(std::u16string_view path) {
@@ -94,7 +91,7 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
     }
     level.fd = fd;
     levels_.push_back(std::move(level));
-    if (levels_.size() > kHeldLevels) Release(levels_[levels_.size() - 1 - kHeldLevels]);
+    if (levels_.size() > heldLevels_) Release(levels_[levels_.size() - 1 - heldLevels_]);
     return levels_.size() - 1;
 }
 
@@ -109,7 +106,7 @@ void OpenFolders::Chain::Pop(std::size_t level) {
         }
         levels_.pop_back();
     }
-    if (levels_.size() >= kHeldLevels) TakeBack(levels_.size() - kHeldLevels);
+    if (levels_.size() >= heldLevels_) TakeBack(levels_.size() - heldLevels_);
 }
 
 void OpenFolders::Chain::SetCurrentEntry(std::size_t level, const char* hostName, EntryKind kind) {

@@ -21,7 +21,8 @@ namespace textsearch {
 
 class OpenFolders::Chain {
 public:
-    Chain() = default;
+    // The newest `heldLevels` folders (one at least) keep their handles.
+    explicit Chain(std::size_t heldLevels) : heldLevels_(heldLevels > 0 ? heldLevels : 1) {}
     ~Chain();
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;
@@ -65,6 +66,7 @@ private:
     void TakeBack(std::size_t index);
     int OpenChecked(int parent, const std::u16string& name, const FolderIdentity& identity) const;
 
+    const std::size_t heldLevels_;
     std::vector<Level> levels_;
     std::u16string text_;   // the newest folder's text, ending in the separator
     std::string hostName_;  // HandleFor's answer, kept to spare an allocation per file

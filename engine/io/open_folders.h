@@ -7,6 +7,7 @@
 // it holds nothing, and everything opens by its path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -18,7 +19,8 @@ enum class EntryKind : std::uint8_t { Unknown, Folder, RegularFile, Special };
 
 class OpenFolders {
 public:
-    OpenFolders();
+    // At most `heldFolders` folders (one at least) keep a handle at once.
+    explicit OpenFolders(std::size_t heldFolders = 32);
     ~OpenFolders();
     OpenFolders(const OpenFolders&) = delete;
     OpenFolders& operator=(const OpenFolders&) = delete;

@@ -5,7 +5,7 @@ namespace textsearch {
 
 class OpenFolders::Chain {};
 
-OpenFolders::OpenFolders() : chain_(std::make_unique<Chain>()) {}
+OpenFolders::OpenFolders(std::size_t /*heldFolders*/) : chain_(std::make_unique<Chain>()) {}
 OpenFolders::~OpenFolders() = default;
 
 EntryKind OpenFolders::KnownKind(std::u16string_view) { return EntryKind::Unknown; }

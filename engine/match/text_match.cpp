@@ -134,12 +134,13 @@ bool LiteralFileContains(const std::u16string& path, const std::u16string& searc
 }
 
 TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, int codePage,
-                         std::size_t chunkBytes, LargeFiles largeFiles)
+                         std::size_t chunkBytes, LargeFiles largeFiles, DescriptorBudget* descriptors)
     : searchText_(std::move(searchText)),
       useUtf8_(useUtf8),
       ignoreCase_(ignoreCase),
       chunkBytes_(chunkBytes),
       largeFiles_(largeFiles),
+      descriptors_(descriptors),
       decoder_(codePage),
       codePage_(codePage) {
     canOccur_ = !searchText_.empty() && searchText_.find(u'\0') == std::u16string::npos;
@@ -303,6 +304,17 @@ bool TextMatcher::ScanUtf16(ChunkReader& reader, std::size_t filled, const Decod
 }
 
 bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders, EntryKind known) {
+    for (;;) {
+        const DescriptorBudget::FileTurn turn(descriptors_);
+        try {
+            return DecideFile(path, folders, known);
+        } catch (const ETooManyOpenFiles&) {
+            if (descriptors_ == nullptr || !descriptors_->WaitForAnotherFile()) throw;
+        }
+    }
+}
+
+bool TextMatcher::DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known) {
     try {
         ReadOnlyFile file(path, folders, known);
         // The file is opened even when no text can hold the search text.

@@ -8,6 +8,7 @@
 
 #include "match/byte_search.h"
 #include "match/shared_work.h"
+#include "io/descriptor_budget.h"
 #include "io/open_folders.h"
 #include "match/kmp.h"
 #include "text/decoding.h"
@@ -52,8 +53,12 @@ public:
     // `searchText` is already lower-cased when `ignoreCase` is set;
     // `codePage` (a supported one) stands for the ANSI code page; files are
     // read in pieces of `chunkBytes`.
+    // With `descriptors`, each file opens in its turn of that budget, and a
+    // file the system refuses a descriptor for is tried again once another
+    // of the search's files is closed.
     TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, int codePage,
-                std::size_t chunkBytes = kChunkBytes, LargeFiles largeFiles = LargeFiles());
+                std::size_t chunkBytes = kChunkBytes, LargeFiles largeFiles = LargeFiles(),
+                DescriptorBudget* descriptors = nullptr);
 
     // With `folders`, a file of the folder a walk is listing opens relative
     // to it; without, by its path, `known` saying what a listing knew of it
@@ -85,6 +90,7 @@ private:
     static PieceStrategy StrategyFor(const CodePagePlan& plan, const unsigned char* bytes, std::size_t size,
                                      bool wholeFile);
 
+    bool DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known);
     bool SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit);
     bool ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from);
     bool ScanAnsiCodePage(ChunkReader& reader, std::size_t filled);
@@ -96,6 +102,7 @@ private:
     bool ignoreCase_;
     std::size_t chunkBytes_;
     LargeFiles largeFiles_;
+    DescriptorBudget* descriptors_;
     // Empty, or holding a NUL, which no text holds.
     bool canOccur_ = true;
     // Every surrogate paired: searched as UTF-8 bytes in UTF-8 text.

@@ -58,7 +58,12 @@ struct SharedTask {
 class OrderedSearch : public SearchRunner, private TWalkVisitor, private SharedWork {
 public:
     OrderedSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
-        : settings_(settings), walkMatcher_(MatcherFor(settings, this)), items_(kWindow), hits_(hits),
+        : settings_(settings),
+          descriptors_(static_cast<std::size_t>(settings.threads) + 1),  // the workers and the walk
+          walkMatcher_(MatcherFor(settings, this, descriptors_)),
+          folders_(descriptors_.FolderHandles()),
+          items_(kWindow),
+          hits_(hits),
           problems_(problems) {
         const auto threads = static_cast<std::size_t>(settings.threads);
         workers_.reserve(threads);
@@ -73,7 +78,7 @@ public:
             const std::unique_ptr<void, decltype(&std::free)> headroom(std::malloc(kHeadroomBytes), &std::free);
             if (headroom == nullptr) break;
             try {
-                matchers_.push_back(MatcherFor(settings, this));
+                matchers_.push_back(MatcherFor(settings, this, descriptors_));
                 TextMatcher& matcher = *matchers_.back();
                 workers_.emplace_back([this, &matcher] { Work(matcher); });
             } catch (const std::system_error&) {
@@ -295,6 +300,7 @@ private:
     }
 
     const SearchSettings settings_;
+    DescriptorBudget descriptors_;
     std::unique_ptr<TextMatcher> walkMatcher_;
     OpenFolders folders_;
     std::vector<Item> items_;  // the window, by number modulo its size

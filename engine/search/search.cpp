@@ -33,7 +33,9 @@ SearchSettings Resolved(const SearchSettings& given) {
 class WalkAlone : public SearchRunner, private TWalkVisitor {
 public:
     WalkAlone(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
-        : matcher_(MatcherFor(settings, nullptr)),
+        : descriptors_(1),
+          matcher_(MatcherFor(settings, nullptr, descriptors_)),
+          folders_(descriptors_.FolderHandles()),
           hits_(hits),
           problems_(problems) {}
 
@@ -58,6 +60,7 @@ private:
         if (problems_ != nullptr) problems_->FolderFailed(folder, SystemErrorText(errorCode));
     }
 
+    DescriptorBudget descriptors_;
     std::unique_ptr<TextMatcher> matcher_;
     OpenFolders folders_;
     TResultLines& hits_;
@@ -66,11 +69,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TextMatcher> MatcherFor(const SearchSettings& settings, SharedWork* helpers) {
+std::unique_ptr<TextMatcher> MatcherFor(const SearchSettings& settings, SharedWork* helpers,
+                                        DescriptorBudget& descriptors) {
     LargeFiles largeFiles;
     largeFiles.helpers = helpers;
     return std::make_unique<TextMatcher>(settings.searchText, settings.useUtf8, settings.ignoreCase,
-                                         settings.codePage, TextMatcher::kChunkBytes, largeFiles);
+                                         settings.codePage, TextMatcher::kChunkBytes, largeFiles, &descriptors);
 }
 
 void TellFileFailure(TSearchProblems* problems, const std::u16string& path, const std::exception_ptr& failure) {

@@ -37,6 +37,13 @@ public:
     explicit ESpecialFile(std::u16string_view absolutePath);
 };
 
+// The process had no descriptor (or handle) left to open the file with; the
+// search tries again once another of its files is closed.
+class ETooManyOpenFiles : public EFOpenError {
+public:
+    using EFOpenError::EFOpenError;
+};
+
 // Memory for a file's buffer or text ran out: "Out of memory".
 class EOutOfMemory : public Exception {
 public:

@@ -1,0 +1,69 @@
+#include "io/descriptor_budget.h"
+
+#include <algorithm>
+
+namespace textsearch {
+
+namespace {
+
+// While a file opens, it holds two descriptors at most; a listing holds one
+// more than the folder handles the walk keeps, until the oldest is let go.
+constexpr std::size_t kPerFile = 2;
+constexpr std::size_t kSpare = 2;
+
+}  // namespace
+
+DescriptorBudget::DescriptorBudget(std::size_t threads) {
+    const std::size_t left = DescriptorsLeft();
+    const std::size_t usable = left > kSpare ? left - kSpare : 0;
+    if (usable >= kMostFolderHandles + kPerFile * threads) {
+        files_ = threads;
+        return;
+    }
+    // A third to the folders, the rest to the files: one of each at least,
+    // whatever the limit, so that the search goes on, one file at a time.
+    folderHandles_ = std::clamp<std::size_t>(usable / 3, 1, kMostFolderHandles);
+    files_ = std::clamp<std::size_t>((usable - std::min(usable, folderHandles_)) / kPerFile, 1, threads);
+    waits_ = files_ < threads;
+}
+
+DescriptorBudget::FileTurn::FileTurn(DescriptorBudget* budget) : budget_(budget) {
+    if (budget_ != nullptr) budget_->Take();
+}
+
+DescriptorBudget::FileTurn::~FileTurn() {
+    if (budget_ != nullptr) budget_->GiveBack();
+}
+
+void DescriptorBudget::Take() {
+    if (!waits_) {
+        open_.fetch_add(1);
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    closed_.wait(lock, [this] { return open_.load() < files_; });
+    --waiting_;
+    open_.fetch_add(1);
+}
+
+void DescriptorBudget::GiveBack() {
+    open_.fetch_sub(1);
+    closes_.fetch_add(1);
+    if (waiting_.load() > 0) {
+        const std::lock_guard lock(mutex_);  // a waiter is waiting, or sees the new counts
+        closed_.notify_all();
+    }
+}
+
+bool DescriptorBudget::WaitForAnotherFile() {
+    std::unique_lock lock(mutex_);
+    if (open_.load() <= 1) return false;
+    const std::uint64_t seen = closes_.load();
+    ++waiting_;
+    closed_.wait(lock, [this, seen] { return closes_.load() != seen || open_.load() <= 1; });
+    --waiting_;
+    return closes_.load() != seen;
+}
+
+}  // namespace textsearch

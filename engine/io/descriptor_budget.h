@@ -1,0 +1,70 @@
+// The descriptors a search may hold at once, shared by its threads. What the
+// process's limit leaves free when the search starts is divided: a share for
+// the walk's folder handles, and a number of files open at once, so that a
+// search keeps within the limit whatever its number of threads. A thread
+// waits for a file's turn rather than fail, and a file the system still
+// refuses a descriptor for waits until another file of the search closes.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace textsearch {
+
+class DescriptorBudget {
+public:
+    // The most folder handles a walk keeps, where the limit allows.
+    static constexpr std::size_t kMostFolderHandles = 32;
+
+    // For a search whose `threads` threads (the walk's among them) each hold
+    // at most one file open at a time.
+    explicit DescriptorBudget(std::size_t threads);
+    DescriptorBudget(const DescriptorBudget&) = delete;
+    DescriptorBudget& operator=(const DescriptorBudget&) = delete;
+
+    // How many folder handles the walk may keep.
+    std::size_t FolderHandles() const { return folderHandles_; }
+    // How many files may be open at once.
+    std::size_t Files() const { return files_; }
+
+    // One open file's turn, held while the file is open.
+    class FileTurn {
+    public:
+        explicit FileTurn(DescriptorBudget* budget);  // null: no budget
+        ~FileTurn();
+        FileTurn(const FileTurn&) = delete;
+        FileTurn& operator=(const FileTurn&) = delete;
+
+    private:
+        DescriptorBudget* budget_;
+    };
+
+    // After the system refused a descriptor while this thread holds a turn:
+    // waits until another file of the search is closed and returns true;
+    // false at once when no other is open, so that waiting would not help.
+    bool WaitForAnotherFile();
+
+private:
+    void Take();
+    void GiveBack();
+
+    std::size_t folderHandles_ = kMostFolderHandles;
+    std::size_t files_ = 0;
+    bool waits_ = false;  // false where there is room for every thread's file
+
+    // Counted without the lock, which only a thread that waits takes.
+    std::atomic<std::size_t> open_{0};
+    std::atomic<std::uint64_t> closes_{0};
+    std::atomic<int> waiting_{0};
+    std::mutex mutex_;
+    std::condition_variable closed_;
+};
+
+// How many more descriptors the process may open now: its limit less those
+// open. SIZE_MAX where the host sets no such limit.
+std::size_t DescriptorsLeft();
+
+}  // namespace textsearch
