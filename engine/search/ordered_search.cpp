@@ -69,6 +69,7 @@ public:
         workers_.reserve(threads);
         matchers_.reserve(threads);
         sharedTasks_.reserve(threads + 1);  // one a worker, and the walk's
+        ready_.reserve(kWindow);              // so that handing on takes no memory
         // Each worker's matcher is made here, where a failure stops the
         // making of workers: a worker's own thread never fails.
         for (std::size_t i = 0; i < threads; ++i) {
