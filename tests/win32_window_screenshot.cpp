@@ -3,6 +3,7 @@
 //   win32_window_screenshot OUT.bmp
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "Unit_main.h"
 #include "application.h"
+#include "screen_pixels.h"
 #include "test_support.h"
 
 namespace {
@@ -32,35 +34,39 @@ void Pump(DWORD milliseconds) {
 bool WriteBmp(const std::string& path, HWND window) {
     RECT place;
     GetWindowRect(window, &place);
-    const int width = place.right - place.left, height = place.bottom - place.top;
     const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;  // rows bottom-up, as a BMP file keeps them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ before = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
-    GdiFlush();
-    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    const DWORD pixelBytes = rowBytes * static_cast<DWORD>(height);
+    const textsearch::testing::ScreenPixels pixels =
+        textsearch::testing::CapturePixels(screen, place.left, place.top, place.right - place.left,
+                                           place.bottom - place.top);
+    ReleaseDC(nullptr, screen);
+    // 24 bits a pixel, rows bottom-up and each padded to four bytes, as a
+    // BMP file keeps them.
+    const DWORD rowBytes = (static_cast<DWORD>(pixels.width) * 3 + 3) & ~3u;
+    std::vector<unsigned char> rows(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(pixels.height), 0);
+    for (int y = 0; y < pixels.height; ++y) {
+        unsigned char* row = rows.data() + static_cast<std::size_t>(pixels.height - 1 - y) * rowBytes;
+        for (int x = 0; x < pixels.width; ++x) {
+            const std::uint32_t rgb = pixels.At(x, y);
+            row[3 * x] = static_cast<unsigned char>(rgb);            // blue
+            row[3 * x + 1] = static_cast<unsigned char>(rgb >> 8);   // green
+            row[3 * x + 2] = static_cast<unsigned char>(rgb >> 16);  // red
+        }
+    }
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = pixels.width;
+    header.biHeight = pixels.height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;  // "BM"
     file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + pixelBytes;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(rows.size());
     std::ofstream out(textsearch::testing::FsPath(path), std::ios::binary);
     out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
-    out.write(static_cast<const char*>(bits), pixelBytes);
-    SelectObject(memory, before);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    out.write(reinterpret_cast<const char*>(&header), sizeof(header));
+    out.write(reinterpret_cast<const char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
     return static_cast<bool>(out);
 }
 

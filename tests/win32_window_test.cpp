@@ -20,6 +20,7 @@
 #include "application.h"
 #include "form_scaling.h"
 #include "max_path_wall.h"
+#include "screen_pixels.h"
 #include "test_support.h"
 #include "wide.h"
 #include "textsearch/search.h"
@@ -430,36 +431,18 @@ TEST_F(Win32Search, FilesPastThePathLimitAreListed) {
 int PixelsOtherThan(HWND window, int fromRow, COLORREF colour, int& firstRow) {
     RECT client;
     GetClientRect(window, &client);
-    const int width = client.right, height = client.bottom;
     const HDC dc = GetDC(window);
-    const HDC memory = CreateCompatibleDC(dc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ before = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const testing::ScreenPixels pixels = testing::CapturePixels(dc, 0, 0, client.right, client.bottom);
+    ReleaseDC(window, dc);
     const std::uint32_t wanted = GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
     int other = 0;
     firstRow = -1;
-    for (int y = std::max(fromRow, 0); y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
-                 0xFFFFFFu) != wanted) {
+    for (int y = std::max(fromRow, 0); y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            if (pixels.At(x, y) != wanted) {
                 if (firstRow < 0) firstRow = y;
                 ++other;
             }
-    SelectObject(memory, before);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, dc);
     return other;
 }
 
