@@ -27,8 +27,6 @@ public:
 
     // How many folder handles the walk may keep.
     std::size_t FolderHandles() const { return folderHandles_; }
-    // How many files may be open at once.
-    std::size_t Files() const { return files_; }
 
     // One open file's turn, held while the file is open.
     class FileTurn {

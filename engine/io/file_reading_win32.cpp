@@ -18,7 +18,9 @@ namespace {
 
 LPCWSTR Wide(const std::u16string& text) { return reinterpret_cast<LPCWSTR>(text.c_str()); }
 
-[[noreturn]] void FailToOpen(const std::u16string& path, std::u16string_view reason) {
+[[noreturn]] void FailToOpen(const std::u16string& path, DWORD code) {
+    const std::u16string reason = SystemErrorText(static_cast<int>(code));
+    if (code == ERROR_TOO_MANY_OPEN_FILES) throw ETooManyOpenFiles(AbsolutePathText(path), reason);
     throw EFOpenError(AbsolutePathText(path), reason);
 }
 
@@ -36,12 +38,7 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/, EntryKind /*known*/) {
     const HANDLE handle = CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_TOO_MANY_OPEN_FILES)
-            throw ETooManyOpenFiles(AbsolutePathText(path), SystemErrorText(static_cast<int>(code)));
-        FailToOpen(path, SystemErrorText(static_cast<int>(code)));
-    }
+    if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, GetLastError());
     // A console or a pipe would block a read; only files on a disk are read.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
@@ -56,7 +53,7 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/,
     if (lowEnd == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
         const DWORD code = GetLastError();
         CloseHandle(handle);
-        FailToOpen(path, SystemErrorText(static_cast<int>(code)));
+        FailToOpen(path, code);
     }
     size_ = static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32 | lowEnd;
     high = highHere;

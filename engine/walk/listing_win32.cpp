@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "io/long_path_win32.h"
 #include "walk/listing.h"
@@ -21,19 +23,15 @@ bool Excluded(const WIN32_FIND_DATAW& data, const TSearchRec& rec) {
     return (static_cast<std::int32_t>(data.dwFileAttributes) & rec.ExcludeAttr) != 0;
 }
 
-// The folder a pattern lists: the pattern without its "*.*", so that its
-// trailing separator keeps a drive's root the root.
-std::u16string FolderOfPattern(const std::u16string& pattern) {
+// Which folder the listing of `pattern` (in its long form) lists, whatever
+// links led to it: the volume and the file id (128 bits where the system
+// gives them, as on ReFS; else the 64-bit file index). The folder is the
+// pattern without its "*.*", so that its trailing separator keeps a drive's
+// root the root. Unknown when the folder cannot be opened for it.
+FolderIdentity IdentityOf(std::wstring_view pattern) {
     constexpr std::size_t kEveryEntry = 3;  // "*.*"
-    return pattern.substr(0, pattern.size() >= kEveryEntry ? pattern.size() - kEveryEntry : 0);
-}
-
-// Which folder the listing lists, whatever links led to it: the volume and
-// the file id (128 bits where the system gives them, as on ReFS; else the
-// 64-bit file index). Unknown when the folder cannot be opened for it.
-FolderIdentity IdentityOf(const std::u16string& folder) {
-    const LongPath path(folder);
-    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+    const std::wstring folder(pattern.substr(0, pattern.size() >= kEveryEntry ? pattern.size() - kEveryEntry : 0));
+    const HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
@@ -75,10 +73,11 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
     rec.ExcludeAttr = ~attr & (faHidden | faSysFile | faDirectory);
     rec.Folder = FolderIdentity{};
     WIN32_FIND_DATAW data;
-    const HANDLE handle = FindFirstFileW(LongPath(pattern).c_str(), &data);
+    const LongPath longPattern(pattern);
+    const HANDLE handle = FindFirstFileW(longPattern.c_str(), &data);
     if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     rec.FindHandle = handle;
-    rec.Folder = IdentityOf(FolderOfPattern(pattern));
+    rec.Folder = IdentityOf(longPattern.view());
     if (!Excluded(data, rec)) {
         TakeEntry(data, rec);
         return 0;
