@@ -45,11 +45,6 @@ std::wstring CaptionsFace() {
                          kChk1Caption, kChk2Caption, kBtn1Caption});
 }
 
-HFONT CreateFormFont(const std::wstring& face, int height, bool italic, bool underline) {
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, italic, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
-}
-
 // The height of a text in `font` on the screen, as the component library
 // measures it.
 int MeasuredTextHeight(HFONT font) {

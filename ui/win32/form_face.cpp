@@ -30,9 +30,9 @@ std::vector<std::wstring> InstalledFaces(HDC dc, BYTE charset, const wchar_t* na
 
 bool IsInstalled(HDC dc, const wchar_t* face) { return !InstalledFaces(dc, DEFAULT_CHARSET, face).empty(); }
 
-bool HasGlyphsFor(HDC dc, const wchar_t* face, std::initializer_list<std::wstring_view> captions) {
-    const HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+bool HasGlyphsFor(HDC dc, const std::wstring& face, std::initializer_list<std::wstring_view> captions) {
+    constexpr int kAnyHeight = -16;  // glyphs do not depend on it
+    const HFONT font = CreateFormFont(face, kAnyHeight, false, false);
     const HGDIOBJ before = SelectObject(dc, font);
     bool all = true;
     std::vector<WORD> glyphs;
@@ -61,7 +61,7 @@ std::wstring FormFaceName(std::initializer_list<std::wstring_view> captions) {
             if (IsInstalled(screen, face)) candidates.emplace_back(face);
         for (std::wstring& face : InstalledFaces(screen, GB2312_CHARSET, nullptr)) candidates.push_back(std::move(face));
         for (const std::wstring& face : candidates) {
-            if (HasGlyphsFor(screen, face.c_str(), captions)) {
+            if (HasGlyphsFor(screen, face, captions)) {
                 chosen = face;
                 break;
             }
@@ -69,6 +69,11 @@ std::wstring FormFaceName(std::initializer_list<std::wstring_view> captions) {
     }
     ReleaseDC(nullptr, screen);
     return chosen;
+}
+
+HFONT CreateFormFont(const std::wstring& face, int height, bool italic, bool underline) {
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, italic, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
 }  // namespace textsearch::ui

@@ -1,5 +1,7 @@
-// The face the window's text is drawn in.
+// The face the window's text is drawn in, and its fonts in that face.
 #pragma once
+
+#include <windows.h>
 
 #include <initializer_list>
 #include <string>
@@ -18,5 +20,9 @@ inline constexpr wchar_t kDesignFace[] = L"宋体";
 // first, then of every face that covers GB2312; "宋体" still when none has
 // them all.
 std::wstring FormFaceName(std::initializer_list<std::wstring_view> captions);
+
+// A font of the window's kind in `face`, `height` (as CreateFontW takes it)
+// high; the caller deletes it.
+HFONT CreateFormFont(const std::wstring& face, int height, bool italic, bool underline);
 
 }  // namespace textsearch::ui
