@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "textsearch/errors.h"
 #include "io/file_reading.h"
@@ -29,6 +30,60 @@ void RequireRegularFile(const std::u16string& path, const struct stat& st) {
     throw ESpecialFile(AbsolutePathText(path));
 }
 
+// Non-blocking and no controlling terminal, whatever it turns out to be, so
+// that a special file put in place of the listed one cannot hold the search.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Looks at what `fd` holds; closes it and fails unless it is a regular file.
+void RequireRegularHandle(int fd, const std::u16string& path, struct stat& st) {
+    try {
+        if (fstat(fd, &st) != 0) FailToOpen(path, errno);
+        RequireRegularFile(path, st);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+}
+
+// An entry its listing saw to be a regular file, in a folder that only this
+// user or the administrator can change: what stands there is what they put
+// there, so it is opened at once and looked at on the handle.
+int OpenListedRegularFile(int at, const char* name, const std::u16string& path, struct stat& st) {
+    const int fd = openat(at, name, kReadFlags);
+    if (fd < 0) FailToOpen(path, errno);
+    RequireRegularHandle(fd, path, st);
+    return fd;
+}
+
+// Any other entry is first opened without the right to read, which opens no
+// named pipe and no device whatever stands there now, and looked at; only a
+// regular file is then opened for reading, through the kernel's link to that
+// very handle, so that nothing put in its place in between is opened. Where
+// /proc is not mounted the entry's name is opened again and must still be
+// the same regular file: something swapped in during that moment may then be
+// opened, non-blocking, but is never read.
+int OpenOnlyARegularFile(int at, const char* name, const std::u16string& path, struct stat& st) {
+    const int entry = openat(at, name, O_PATH | O_CLOEXEC);
+    if (entry < 0) FailToOpen(path, errno);
+    RequireRegularHandle(entry, path, st);
+    char handleLink[32];
+    std::snprintf(handleLink, sizeof handleLink, "/proc/self/fd/%d", entry);
+    int fd = open(handleLink, kReadFlags);
+    const int code = errno;
+    close(entry);
+    if (fd >= 0) return fd;
+    if (code != ENOENT) FailToOpen(path, code);
+    const struct stat looked = st;
+    fd = openat(at, name, kReadFlags);
+    if (fd < 0) FailToOpen(path, errno);
+    RequireRegularHandle(fd, path, st);
+    if (st.st_dev != looked.st_dev || st.st_ino != looked.st_ino) {
+        close(fd);
+        FailToOpen(path, ENOENT);
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::u16string AbsolutePathText(const std::u16string& path) {
@@ -41,9 +96,6 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, EntryKind known) {
-    // Non-blocking, so that a special file put in place of the listed one
-    // cannot hold the search.
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     EntryKind kind = known;
     const char* name = nullptr;
     std::string ownName;
@@ -55,25 +107,8 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, Ent
         name = ownName.c_str();
     }
     struct stat st;
-    // What the listing did not see to be a regular file is looked at first.
-    if (kind != EntryKind::RegularFile) {
-        if (fstatat(at, name, &st, 0) != 0) FailToOpen(path, errno);
-        RequireRegularFile(path, st);
-    }
-    const int fd = openat(at, name, kFlags);
-    if (fd < 0) FailToOpen(path, errno);
-    if (fstat(fd, &st) != 0) {
-        const int code = errno;
-        close(fd);
-        FailToOpen(path, code);
-    }
-    try {
-        // The entry may have been replaced since it was listed or looked at.
-        RequireRegularFile(path, st);
-    } catch (...) {
-        close(fd);
-        throw;
-    }
+    const int fd = kind == EntryKind::RegularFile ? OpenListedRegularFile(at, name, path, st)
+                                                   : OpenOnlyARegularFile(at, name, path, st);
     size_ = static_cast<std::uint64_t>(st.st_size);
     handle_ = fd;
 }

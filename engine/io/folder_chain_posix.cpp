@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "io/file_reading.h"
 #include "textsearch/host_path.h"
 
 namespace textsearch {
@@ -27,10 +28,14 @@ std::u16string_view EntryNameIn(std::u16string_view folder, std::u16string_view 
 
 }  // namespace
 
+FolderIdentity IdentityOf(const struct stat& folder) {
+    return FolderIdentity{true, static_cast<std::uint64_t>(folder.st_dev), static_cast<std::uint64_t>(folder.st_ino)};
+}
+
 FolderIdentity IdentityOf(int fd) {
     struct stat st;
     if (fstat(fd, &st) != 0) return {};
-    return FolderIdentity{true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return IdentityOf(st);
 }
 
 OpenFolders::OpenFolders(std::size_t heldFolders) : chain_(std::make_unique<Chain>(heldFolders)) {}
@@ -47,6 +52,30 @@ bool OpenFolders::OpensByPath(std::u16string_view path) {
     // A UTF-16 unit takes at most three bytes; only long paths are counted.
     if (path.size() * 3 < PATH_MAX) return true;
     return HostBytesFromText(path).size() < PATH_MAX;
+}
+
+OpenFolders::Chain::Chain(std::size_t heldLevels) : heldLevels_(heldLevels > 0 ? heldLevels : 1), self_(geteuid()) {}
+
+bool OpenFolders::Chain::OthersCanChange(const struct stat& folder) const {
+    if (folder.st_uid != self_ && folder.st_uid != 0) return true;
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Every folder the path names on the way, itself included, as written: a
+// link on the way may be pointed elsewhere by whoever can change the folder
+// it stands in, so a path through a link counts as one others can change.
+bool OpenFolders::Chain::OthersCanChangeAnyFolderOn(std::u16string_view folderText) const {
+    std::string path = HostBytesFromText(AbsolutePathText(std::u16string(folderText)));
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const auto othersCanChange = [this](const std::string& folder) {
+        struct stat st;
+        return lstat(folder.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || OthersCanChange(st);
+    };
+    if (path.starts_with('/') && othersCanChange("/")) return true;
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        if (othersCanChange(end == std::string::npos ? path : path.substr(0, end))) return true;
+        if (end == std::string::npos) return false;
+    }
 }
 
 OpenFolders::Chain::~Chain() {
@@ -68,16 +97,17 @@ int OpenFolderByPath(std::u16string_view folderText) {
     return open(host.c_str(), kFolderFlags);
 }
 
-std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, const FolderIdentity& identity) {
+std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, const struct stat* facts) {
     std::u16string_view folder = folderText;
     if (!folder.empty() && folder.back() == kPathSeparator) folder.remove_suffix(1);
     // Everything that can run out of memory comes first, so that a failure
     // leaves the chain as it was and `fd` with the caller.
     Level level;
-    level.identity = identity;
+    if (facts != nullptr) level.identity = IdentityOf(*facts);
     const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameIn(text_, folder);
     if (levels_.size() == levels_.capacity()) levels_.reserve(2 * levels_.size() + 16);
     if (name.empty()) {
+        level.othersCanChange = facts == nullptr || OthersCanChangeAnyFolderOn(folderText);
         level.start = true;
         level.startText.assign(folderText);
         std::u16string text(folderText);
@@ -85,6 +115,11 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
         text_ = std::move(text);
     } else {
         level.name.assign(name);
+        // A folder entered through a link may lie anywhere: it is not trusted.
+        const Level& parent = levels_.back();
+        const bool enteredByName = parent.currentName != nullptr && !parent.currentIsLink &&
+                                   HostBytesFromText(name) == parent.currentName;
+        level.othersCanChange = parent.othersCanChange || !enteredByName || facts == nullptr || OthersCanChange(*facts);
         if (text_.capacity() < text_.size() + name.size() + 1) text_.reserve(2 * (text_.size() + name.size() + 1));
         text_ += name;
         text_ += kPathSeparator;
@@ -109,10 +144,11 @@ void OpenFolders::Chain::Pop(std::size_t level) {
     if (levels_.size() >= heldLevels_) TakeBack(levels_.size() - heldLevels_);
 }
 
-void OpenFolders::Chain::SetCurrentEntry(std::size_t level, const char* hostName, EntryKind kind) {
+void OpenFolders::Chain::SetCurrentEntry(std::size_t level, const char* hostName, EntryKind kind, bool isLink) {
     if (level >= levels_.size()) return;
     levels_[level].currentName = hostName;
     levels_[level].currentKind = kind;
+    levels_[level].currentIsLink = isLink;
 }
 
 int OpenFolders::Chain::HandleFor(std::u16string_view path, const char*& hostName, EntryKind& kind) {
@@ -123,7 +159,8 @@ int OpenFolders::Chain::HandleFor(std::u16string_view path, const char*& hostNam
         if (!name.empty()) {
             const Level& newest = levels_.back();
             AppendHostBytesFromText(name, hostName_);
-            if (newest.currentName != nullptr && hostName_ == newest.currentName) kind = newest.currentKind;
+            if (!newest.othersCanChange && newest.currentName != nullptr && hostName_ == newest.currentName)
+                kind = newest.currentKind;
             hostName = hostName_.c_str();
             return newest.fd;
         }

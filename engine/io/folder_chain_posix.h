@@ -5,8 +5,16 @@
 // the folder's identity) when the walk returns there, so the handles in use
 // stay few however deep the tree. Listings must be closed in the reverse
 // order of their opening, as the walk does.
+//
+// Each level also knows whether someone other than this user or the
+// system's administrator can change what its entries are: the folder or one
+// above it on the path is writable by a group or by others, or owned by
+// another user, or the walk came to it through a link. What the listing saw
+// of an entry there may be swapped for something else before it is opened,
+// so the chain does not tell it on.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -22,7 +30,7 @@ namespace textsearch {
 class OpenFolders::Chain {
 public:
     // The newest `heldLevels` folders (one at least) keep their handles.
-    explicit Chain(std::size_t heldLevels) : heldLevels_(heldLevels > 0 ? heldLevels : 1) {}
+    explicit Chain(std::size_t heldLevels);
     ~Chain();
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;
@@ -34,18 +42,20 @@ public:
 
     // Makes the folder opened by OpenFolder the newest; the chain owns `fd`
     // from here on, unless this fails (out of memory), which changes nothing.
+    // `facts` is the folder's status (null when it could not be read).
     // Returns the level's number, for Pop.
-    std::size_t Push(std::u16string_view folderText, int fd, const FolderIdentity& identity);
+    std::size_t Push(std::u16string_view folderText, int fd, const struct stat* facts);
 
     // Ends the newest level, closing its handle.
     void Pop(std::size_t level);
 
     // Tells the newest level which of its entries the walk is at.
-    void SetCurrentEntry(std::size_t level, const char* hostName, EntryKind kind);
+    void SetCurrentEntry(std::size_t level, const char* hostName, EntryKind kind, bool isLink);
 
     // For a `path` that names an entry of the newest folder: that folder's
-    // handle, with `kind` set to what the listing knows of the entry and
-    // the returned name to the entry's name in host bytes. Otherwise
+    // handle, with `kind` set to what the listing knows of the entry (Unknown
+    // where others can change the folder) and the returned name to the
+    // entry's name in host bytes. Otherwise
     // AT_FDCWD, `kind` Unknown and the whole path in host bytes. The name
     // lives until the next call.
     int HandleFor(std::u16string_view path, const char*& hostName, EntryKind& kind);
@@ -57,16 +67,21 @@ private:
         std::u16string startText;  // a start's own folder text
         std::u16string textBefore;  // a start's: the chain's text before it
         FolderIdentity identity;
-        int fd = -1;  // -1 while released
+        bool othersCanChange = true;  // what its entries are; see above
+        int fd = -1;                  // -1 while released
         const char* currentName = nullptr;
         EntryKind currentKind = EntryKind::Unknown;
+        bool currentIsLink = false;
     };
 
+    bool OthersCanChange(const struct stat& folder) const;
+    bool OthersCanChangeAnyFolderOn(std::u16string_view folderText) const;
     void Release(Level& level);
     void TakeBack(std::size_t index);
     int OpenChecked(int parent, const std::u16string& name, const FolderIdentity& identity) const;
 
     const std::size_t heldLevels_;
+    const uid_t self_;
     std::vector<Level> levels_;
     std::u16string text_;   // the newest folder's text, ending in the separator
     std::string hostName_;  // HandleFor's answer, kept to spare an allocation per file
@@ -78,5 +93,6 @@ int OpenFolderByPath(std::u16string_view folderText);
 
 // The identity of an open folder, or an unknown one.
 FolderIdentity IdentityOf(int fd);
+FolderIdentity IdentityOf(const struct stat& folder);
 
 }  // namespace textsearch

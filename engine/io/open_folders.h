@@ -26,7 +26,10 @@ public:
     OpenFolders& operator=(const OpenFolders&) = delete;
 
     // What the listing knows of `path` when it names an entry of the folder
-    // being listed; Unknown otherwise, and on hosts whose listings do not say.
+    // being listed and only this user or the administrator can change what
+    // the folder holds; Unknown otherwise, and on hosts whose listings do
+    // not say. Only an entry known to be a regular file opens at once;
+    // every other is looked at first through a handle that cannot read.
     EntryKind KnownKind(std::u16string_view path);
 
     // True when `path` opens by its path alone, from any thread: it is

@@ -107,7 +107,8 @@ int FindNext(TSearchRec& rec) {
         rec.Attr = entry.attr;
         rec.Name.clear();
         AppendTextFromHostBytes(name, rec.Name);
-        if (listing->chain != nullptr) listing->chain->SetCurrentEntry(listing->level, name, entry.kind);
+        if (listing->chain != nullptr)
+            listing->chain->SetCurrentEntry(listing->level, name, entry.kind, (entry.attr & faSymLink) != 0);
         return 0;
     }
     return listing->endCode;
@@ -127,9 +128,11 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
     try {
         listing = std::make_unique<Listing>();
         ReadEntries(fd, *listing);
-        rec.Folder = IdentityOf(fd);
+        struct stat facts;
+        const bool known = fstat(fd, &facts) == 0;
+        rec.Folder = known ? IdentityOf(facts) : FolderIdentity{};
         if (chain != nullptr) {
-            listing->level = chain->Push(folder, fd, rec.Folder);
+            listing->level = chain->Push(folder, fd, known ? &facts : nullptr);
             listing->chain = chain;
         } else {
             close(fd);
