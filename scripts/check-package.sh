@@ -11,6 +11,8 @@ bash scripts/install-deps.sh dpkg-dev lintian appstream desktop-file-utils man-d
 bash scripts/package.sh deb >/dev/null
 deb=$(ls build/packages/textsearch_*_amd64.deb)
 
+# Every file the README and the metadata name (the pictures above all) is in git.
+python3 scripts/check-named-files.py
 lintian --fail-on error "$deb"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
