@@ -2,12 +2,13 @@
 # Builds the engine, textsearch-cli, the Win32 window and their tests for
 # 64-bit Windows with MinGW-w64 and runs the tests under wine64 (the window's
 # on an Xvfb display of their own when none is set); builds the 32-bit
-# programs too, which this machine cannot run. Installs the cross compilers,
-# Wine, Xvfb and GoogleTest's sources when missing.
+# programs too, which this machine cannot run; then installs, runs and
+# uninstalls the Windows installer. Installs the cross compilers, Wine, Xvfb
+# and GoogleTest's sources when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest nsis p7zip-full
+bash scripts/install-deps.sh g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest nsis p7zip-full x11-utils binutils
 source scripts/wine-env.sh
 
 cmake --preset windows32 >/dev/null
@@ -37,16 +38,11 @@ done
 # merits fails every time and still fails the run.
 ctest --preset windows -j "$(nproc)" --repeat until-pass:3
 
-# The Windows packages: an NSIS installer and a zip, both holding the
-# program; the installer is a 32-bit program this machine cannot run, so its
-# files are listed, and the program from the zip runs once under Wine.
+# The Windows packages: the NSIS installer is installed, run and uninstalled
+# in a fresh prefix of its own; the program from the zip runs once.
 bash scripts/package.sh windows >/dev/null
-installer=build/packages/textsearch-*-win64.exe
+bash tests/windows-installer.sh build/packages/textsearch-*-win64.exe
 zip=build/packages/textsearch-*-win64.zip
-listing=$(7z l $installer)
-for file in bin/textsearch.exe bin/textsearch-cli.exe Uninstall.exe LICENSE.txt; do
-  grep -q " $file\$" <<<"$listing" || { echo "the installer lacks $file" >&2; exit 1; }
-done
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"; wine_env_stop' EXIT
 7z x -o"$unpacked" $zip >/dev/null
@@ -54,4 +50,4 @@ mkdir -p "$unpacked/tree"
 printf 'a needle here\n' > "$unpacked/tree/hit.txt"
 found=$(wine "$unpacked"/textsearch-*-win64/bin/textsearch-cli.exe "Z:$unpacked/tree" .txt needle | tr -d '\r')
 [[ "$found" == "Z:$unpacked/tree\\hit.txt" ]] || { echo "the zip's textsearch-cli.exe found: '$found'" >&2; exit 1; }
-echo "Windows package checks: 1 passed, 0 failed"
+echo "zip check passed"
