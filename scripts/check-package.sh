@@ -4,10 +4,12 @@
 # valid, the manual pages rendered without warnings, and the package
 # unpacked into a scratch root whose textsearch-cli then searches a tree, and
 # the window's tests passing with the package's Song-face rule and the Ming
-# face it recommends (the release phase runs them without).
+# face it recommends (the release phase runs them without); then the package
+# installed, run, removed and purged on a clean system (piuparts).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh dpkg-dev lintian appstream desktop-file-utils man-db fonts-arphic-uming fontconfig
+bash scripts/install-deps.sh dpkg-dev lintian appstream desktop-file-utils man-db fonts-arphic-uming fontconfig \
+  piuparts mmdebstrap
 bash scripts/package.sh deb >/dev/null
 deb=$(ls build/packages/textsearch_*_amd64.deb)
 
@@ -41,4 +43,6 @@ for family in 宋体 SimSun; do
   [[ "$face" == "AR PL UMing CN" ]] || { echo "$family is drawn in '$face'" >&2; exit 1; }
 done
 FONTCONFIG_FILE="$root/fonts.conf" QT_QPA_PLATFORM=offscreen build/release/tests/window_tests >/dev/null
-echo "package checks: 2 passed, 0 failed"
+echo "package checks passed: lintian, metadata, manual pages, the unpacked programs"
+# Installed, run, removed and purged on a clean system.
+bash tests/debian-clean-system.sh "$deb"
