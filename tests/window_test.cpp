@@ -6,12 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -129,7 +128,6 @@ private slots:
         QCOMPARE(window->chk2->text(), QStringLiteral("大小写不区分"));
         QCOMPARE(window->btn1->text(), QStringLiteral("搜索"));
         QCOMPARE(window->mmo1->toPlainText(), QString());
-        QVERIFY(window->mmo1->isReadOnly());
         QCOMPARE(QApplication::focusWidget(), window->edt1);
         QCOMPARE(window->dp1->geometry(), QRect(0, 0, 680, 165));
         QCOMPARE(window->mmo1->geometry(), QRect(0, 165, 680, 277));
@@ -181,7 +179,7 @@ private slots:
         }
         Search(tree.path(), QStringLiteral("hit"));
         QCOMPARE(MemoLines(*window), walked);
-        QCOMPARE(window->mmo1->document()->blockCount(), walked.size());
+        QCOMPARE(window->mmo1->lineCount(), walked.size());
     }
 
     void twoPressesAndLaterChanges() {
@@ -245,8 +243,52 @@ private slots:
         window->mmo1->selectAll();
         window->mmo1->copy();
         QCOMPARE(QApplication::clipboard()->text(), Q(tree / "a.txt"));
-        QCOMPARE(window->mmo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(window->mmo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+
+    // What the mouse drags over, across lines, is what Ctrl+C copies: from
+    // the press to the release, the line break between included.
+    void aSelectionMadeWithTheMouseIsCopied() {
+        TempFolder tree;
+        tree.Write("a.txt", "needle");
+        tree.Write("b.txt", "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        const QStringList lines = MemoLines(*window);
+        QCOMPARE(lines.size(), 2);
+        QWidget* box = window->mmo1->viewport();
+        const int rowHeight = window->mmo1->fontMetrics().height();
+        const QPoint start(5, 4 + rowHeight / 2);
+        const QPoint end(box->width() - 5, 4 + rowHeight * 3 / 2);
+        QTest::mousePress(box, Qt::LeftButton, {}, start);
+        QMouseEvent drag(QEvent::MouseMove, end, box->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drag);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, end);
+        QCOMPARE(window->mmo1->selectedText(), lines.join(u'\n'));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(window->mmo1, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), lines.join(u'\n'));
+        // A double click takes the word under it.
+        QTest::mouseDClick(box, Qt::LeftButton, {}, start);
+        QVERIFY(!window->mmo1->selectedText().isEmpty());
+        QVERIFY(lines[0].contains(window->mmo1->selectedText()));
+    }
+
+    // A list far longer than the box: the scroll bar reaches its last line,
+    // and the box paints the line it is scrolled to.
+    void theScrollBarReachesTheLastOfManyLines() {
+        TempFolder tree;
+        for (int i = 0; i < 300; ++i) tree.Write("many/f" + std::to_string(i) + ".txt", "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        QCOMPARE(window->mmo1->lineCount(), 300);
+        window->mmo1->setFocus();
+        QTest::keyClick(window->mmo1, Qt::Key_End, Qt::ControlModifier);
+        QScrollBar* bar = window->mmo1->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(bar->maximum() > 250 && bar->maximum() < 300);
+        QTest::keyClick(window->mmo1, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(window->mmo1, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), bar->pageStep());
     }
 
     void longPathWrapsButStaysOneLine() {
@@ -255,8 +297,8 @@ private slots:
         tree.Write(deep, "needle");
         Search(tree.path(), QStringLiteral("needle"));
         QCOMPARE(MemoLines(*window), QStringList{Q(tree / deep)});
-        QCOMPARE(window->mmo1->document()->blockCount(), 1);
-        QVERIFY(window->mmo1->document()->firstBlock().layout()->lineCount() > 1);
+        QCOMPARE(window->mmo1->lineCount(), 1);
+        QVERIFY(window->mmo1->rowsOf(0) > 1);
     }
 
     void dropsFillTheFolderBox() {

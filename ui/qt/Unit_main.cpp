@@ -20,16 +20,16 @@ namespace {
 // The search's hits as lines of the results box.
 class TMemoLines : public BatchedLines {
 public:
-    explicit TMemoLines(QPlainTextEdit* memo) : BatchedLines(u"\n"), memo_(memo) {}
+    explicit TMemoLines(TResultsBox* memo) : BatchedLines(u"\n"), memo_(memo) {}
 
 protected:
     void ClearBox() override { memo_->clear(); }
     void AppendToBox(const std::u16string& lines) override {
-        memo_->appendPlainText(QString::fromStdU16String(lines));
+        memo_->appendLines(QStringView(lines));
     }
 
 private:
-    QPlainTextEdit* memo_;
+    TResultsBox* memo_;
 };
 
 class WaitCursor {

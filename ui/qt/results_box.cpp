@@ -1,0 +1,264 @@
+#include "results_box.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <algorithm>
+#include <utility>
+
+namespace textsearch::ui {
+
+namespace {
+
+// Between the frame and the text, as a plain text box has it.
+constexpr int kMargin = 4;
+
+}  // namespace
+
+TResultsBox::TResultsBox(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setSingleStep(1);
+}
+
+void TResultsBox::clear() {
+    // A long list's memory goes with it.
+    text_ = QString();
+    starts_ = std::vector<qsizetype>();
+    anchor_ = cursor_ = Place{};
+    UpdateScrollRange();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+void TResultsBox::appendLines(QStringView lines) {
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    qsizetype at = text_.size();
+    if (!starts_.empty()) {
+        text_ += u'\n';
+        ++at;
+    }
+    text_ += lines;
+    starts_.push_back(at);
+    for (qsizetype end = lines.indexOf(u'\n'); end >= 0; end = lines.indexOf(u'\n', end + 1))
+        starts_.push_back(at + end + 1);
+    UpdateScrollRange();
+    if (atEnd) bar->setValue(bar->maximum());
+    viewport()->update();
+}
+
+QStringView TResultsBox::LineView(qsizetype index) const {
+    const qsizetype start = starts_[static_cast<std::size_t>(index)];
+    const qsizetype end = index + 1 < lineCount() ? starts_[static_cast<std::size_t>(index + 1)] - 1 : text_.size();
+    return QStringView(text_).mid(start, end - start);
+}
+
+QString TResultsBox::selectedText() const {
+    const auto [from, to] = std::minmax(anchor_, cursor_);
+    if (from == to) return {};
+    const qsizetype start = starts_[static_cast<std::size_t>(from.line)] + from.column;
+    const qsizetype end = starts_[static_cast<std::size_t>(to.line)] + to.column;
+    return QStringView(text_).mid(start, end - start).toString();
+}
+
+void TResultsBox::selectAll() {
+    if (lineCount() == 0) return;
+    Select(Place{}, Place{lineCount() - 1, LineView(lineCount() - 1).size()});
+}
+
+void TResultsBox::copy() const {
+    const QString text = selectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+int TResultsBox::rowsOf(qsizetype index) const {
+    QTextLayout layout;
+    LayOut(layout, index);
+    return layout.lineCount();
+}
+
+// Lays out line `index` in rows as wide as the box's text; returns its height.
+qreal TResultsBox::LayOut(QTextLayout& layout, qsizetype index) const {
+    layout.setText(LineView(index).toString());
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, height));
+        height += row.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+// The place under `point` of the viewport, among the lines it shows.
+TResultsBox::Place TResultsBox::PlaceAt(QPoint point) const {
+    const qsizetype count = lineCount();
+    if (count == 0) return {};
+    const qreal y = std::clamp(point.y(), 0, std::max(0, viewport()->height() - 1));
+    qreal top = kMargin;
+    for (qsizetype index = verticalScrollBar()->value(); index < count; ++index) {
+        QTextLayout layout;
+        const qreal height = LayOut(layout, index);
+        if (y < top + height || index + 1 == count || top + height >= viewport()->height()) {
+            for (int r = 0; r < layout.lineCount(); ++r) {
+                const QTextLine row = layout.lineAt(r);
+                if (y < top + row.y() + row.height() || r + 1 == layout.lineCount())
+                    return Place{index, row.xToCursor(point.x() - kMargin)};
+            }
+        }
+        top += height;
+    }
+    return Place{count - 1, LineView(count - 1).size()};
+}
+
+// How many of the last lines fit in the box; one at least.
+int TResultsBox::VisibleLinesFromEnd() const {
+    const qreal room = viewport()->height() - 2 * kMargin;
+    int lines = 0;
+    qreal used = 0;
+    for (qsizetype index = lineCount() - 1; index >= 0; --index) {
+        QTextLayout layout;
+        used += LayOut(layout, index);
+        if (used > room && lines > 0) break;
+        ++lines;
+    }
+    return std::max(lines, 1);
+}
+
+void TResultsBox::UpdateScrollRange() {
+    const int visible = VisibleLinesFromEnd();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, static_cast<int>(std::max<qsizetype>(0, lineCount() - visible)));
+    bar->setPageStep(visible);
+}
+
+void TResultsBox::Select(Place anchor, Place cursor) {
+    anchor_ = anchor;
+    cursor_ = cursor;
+    viewport()->update();
+}
+
+void TResultsBox::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const auto [from, to] = std::minmax(anchor_, cursor_);
+    const qreal bottom = viewport()->height();
+    qreal top = kMargin;
+    for (qsizetype index = verticalScrollBar()->value(); index < lineCount() && top < bottom; ++index) {
+        QTextLayout layout;
+        const qreal height = LayOut(layout, index);
+        QList<QTextLayout::FormatRange> selection;
+        if (from != to && from.line <= index && index <= to.line) {
+            const qsizetype start = index == from.line ? from.column : 0;
+            const qsizetype end = index == to.line ? to.column : LineView(index).size();
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(start);
+            range.length = static_cast<int>(end - start);
+            range.format.setBackground(palette().brush(QPalette::Highlight));
+            range.format.setForeground(palette().brush(QPalette::HighlightedText));
+            if (range.length > 0) selection.append(range);
+        }
+        layout.draw(&painter, QPointF(kMargin, top), selection);
+        top += height;
+    }
+}
+
+void TResultsBox::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+}
+
+void TResultsBox::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        UpdateScrollRange();
+        viewport()->update();
+    }
+}
+
+void TResultsBox::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TResultsBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const Place place = PlaceAt(event->position().toPoint());
+    Select((event->modifiers() & Qt::ShiftModifier) != 0 ? anchor_ : place, place);
+}
+
+void TResultsBox::mouseMoveEvent(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) == 0) return;
+    const QPoint point = event->position().toPoint();
+    // Dragging past the top or the foot scrolls the box on.
+    QScrollBar* bar = verticalScrollBar();
+    if (point.y() < 0) bar->setValue(bar->value() - 1);
+    if (point.y() >= viewport()->height()) bar->setValue(bar->value() + 1);
+    Select(anchor_, PlaceAt(point));
+}
+
+void TResultsBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    // Where the system has a selection of its own (X11), it takes this one.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = selectedText();
+    if (clipboard->supportsSelection() && !text.isEmpty()) clipboard->setText(text, QClipboard::Selection);
+}
+
+void TResultsBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || lineCount() == 0) return;
+    const Place place = PlaceAt(event->position().toPoint());
+    const QString text = line(place.line);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(place.column);
+    const qsizetype start = words.isAtBoundary() ? place.column : std::max<qsizetype>(0, words.toPreviousBoundary());
+    words.setPosition(place.column);
+    qsizetype end = words.toNextBoundary();
+    if (end < 0) end = text.size();
+    Select(Place{place.line, start}, Place{place.line, end});
+}
+
+void TResultsBox::keyPressEvent(QKeyEvent* event) {
+    QScrollBar* bar = verticalScrollBar();
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (event->matches(QKeySequence::MoveToStartOfDocument) || event->key() == Qt::Key_Home) {
+        bar->setValue(bar->minimum());
+    } else if (event->matches(QKeySequence::MoveToEndOfDocument) || event->key() == Qt::Key_End) {
+        bar->setValue(bar->maximum());
+    } else {
+        // The arrows and the page keys scroll; everything else, typing
+        // above all, is not for this box.
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TResultsBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copyAction = menu.addAction(tr("&Copy"), this, [this] { copy(); });
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(anchor_ != cursor_);
+    QAction* selectAllAction = menu.addAction(tr("Select All"), this, [this] { selectAll(); });
+    selectAllAction->setShortcut(QKeySequence::SelectAll);
+    selectAllAction->setEnabled(lineCount() > 0);
+    menu.exec(event->globalPos());
+}
+
+}  // namespace textsearch::ui

@@ -1,0 +1,76 @@
+// The results box: read-only lines of text, one per hit, each wrapping at
+// the box's width, with a vertical scroll bar that moves a line at a time,
+// and a selection made with the mouse (or all at once) that can be copied.
+// It keeps the lines in one buffer and lays out only the lines it shows, so
+// adding a line costs the same however many there are, and painting the box
+// costs the same however long its list is.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+class QTextLayout;
+
+namespace textsearch::ui {
+
+class TResultsBox : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TResultsBox(QWidget* parent = nullptr);
+
+    // Removes every line.
+    void clear();
+    // Adds `lines` ('\n' between two of them) as the box's last lines. A
+    // box scrolled to its end stays at its end.
+    void appendLines(QStringView lines);
+
+    qsizetype lineCount() const { return static_cast<qsizetype>(starts_.size()); }
+    QString line(qsizetype index) const { return LineView(index).toString(); }
+    // Every line, '\n' between two of them.
+    QString toPlainText() const { return text_; }
+
+    QString selectedText() const;
+    void selectAll();
+    // Puts the selected text on the clipboard; nothing when none is selected.
+    void copy() const;
+
+    // How many rows line `index` takes at the box's present width.
+    int rowsOf(qsizetype index) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // A place in the text: a line and a character offset within it.
+    struct Place {
+        qsizetype line = 0;
+        qsizetype column = 0;
+        auto operator<=>(const Place&) const = default;
+    };
+
+    QStringView LineView(qsizetype index) const;
+    qreal LayOut(QTextLayout& layout, qsizetype index) const;
+    Place PlaceAt(QPoint point) const;
+    int VisibleLinesFromEnd() const;
+    void UpdateScrollRange();
+    void Select(Place anchor, Place cursor);
+
+    QString text_;                   // the lines, '\n' between two of them
+    std::vector<qsizetype> starts_;  // where each line starts in text_
+    Place anchor_;                   // where the selection started
+    Place cursor_;                   // where it ends; no selection when equal
+};
+
+}  // namespace textsearch::ui
