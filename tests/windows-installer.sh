@@ -74,8 +74,10 @@ wine 'C:\Program Files\textsearch\bin\textsearch.exe' &
 window_program=$!
 window=
 for _ in $(seq 150); do
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/"岚舟文本文件搜索工具": \("textsearch.exe"/ {print $1; exit}')
-  [[ -n "$window" ]] && xwininfo -id "$window" | grep -q 'Map State: IsViewable' && break
+  # Whole outputs first: a reader that stops early would break the pipe.
+  windows=$(xwininfo -root -tree 2>/dev/null || true)
+  window=$(awk '/"岚舟文本文件搜索工具": \("textsearch.exe"/ && !found {print $1; found = 1}' <<<"$windows")
+  [[ -n "$window" ]] && grep -q 'Map State: IsViewable' <<<"$(xwininfo -id "$window" 2>/dev/null || true)" && break
   window=
   sleep 0.1
 done
