@@ -68,8 +68,10 @@ for tree in "build/bench-hits 100 5" "build/bench-hits-1m 1000 3"; do
     read -r pressed _ _ <<<"$(window offscreen "$folder")"
     offscreen_times+=("$pressed")
   done
-  # Windows placed where they ask, without waiting for a click.
+  # Windows placed where they ask, without waiting for a click; the X
+  # server's own font for the frames.
   printf 'RandomPlacement\nUsePPosition "on"\n' > build/twmrc
+  for font in TitleFont ResizeFont MenuFont IconFont IconManagerFont; do echo "$font \"fixed\"" >> build/twmrc; done
   DISPLAY=$display twm -f build/twmrc >/dev/null 2>&1 &
   manager=$!
   sleep 0.5
@@ -77,7 +79,7 @@ for tree in "build/bench-hits 100 5" "build/bench-hits-1m 1000 3"; do
     read -r _ painted _ <<<"$(window xcb "$folder")"
     wm_times+=("$painted")
   done
-  kill "$manager"
+  kill "$manager" 2>/dev/null || true
   wait "$manager" 2>/dev/null || true
   manager=
   c=$(printf '%s\n' "${cli_times[@]}" | median)
