@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "page_cache.h"
 #include "search/search_run.h"
 #include "test_support.h"
 #include "textsearch/code_page.h"
@@ -127,6 +128,25 @@ TEST(ParallelSearch, GivesTheListOfTheWalkAloneAtAnyNumberOfWorkers) {
                 EXPECT_EQ(parallel.count, alone.count) << workers << " workers";
             }
         }
+    }
+}
+
+// With the files on the disk and not in the page cache, workers stand in
+// for those that wait for it: still the list, the problems and the count of
+// the walk alone, at every number of workers.
+TEST(ParallelSearch, GivesTheListOfTheWalkAloneWhenReadsWaitForTheDisk) {
+    std::mt19937 random(8086);
+    TempFolder tree;
+    MakeTree(tree, random, 400);
+    const std::vector<std::u16string> expected = ByMatchFile(tree.path(), u"needle", false);
+    const Outcome alone = Searched(tree.path(), u"needle", false, 1);
+    ASSERT_EQ(alone.hits, expected);
+    for (int workers = 2; workers <= 8; ++workers) {
+        if (!testing::EvictFromPageCache(tree.path())) GTEST_SKIP() << "the page cache cannot be emptied here";
+        const Outcome parallel = Searched(tree.path(), u"needle", false, workers);
+        ASSERT_EQ(parallel.hits, expected) << workers << " workers";
+        EXPECT_EQ(parallel.problems, alone.problems) << workers << " workers";
+        EXPECT_EQ(parallel.count, alone.count) << workers << " workers";
     }
 }
 

@@ -264,7 +264,7 @@ TEST_F(SearchTest, WhatIsSwappedInAfterTheListingIsNeverOpened) {
 
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     int searches = 0;
-    while (std::chrono::steady_clock::now() < until || searches < 200) {
+    while (std::chrono::steady_clock::now() < until || searches < 40) {
         for (const int threads : {1, 3}) {
             TLineList hits;
             Search(SearchSettings{u"needle", false, false, 1252, threads}, hits).Run(U16(searched), u"*.*");

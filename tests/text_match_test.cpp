@@ -8,6 +8,7 @@
 #include "text/code_page_traits.h"
 #include "text/decoding.h"
 #include "differential.h"
+#include "page_cache.h"
 #include "test_support.h"
 #include "match/text_match.h"
 
@@ -25,6 +26,32 @@ std::string Describe(const DifferentialCase& c) {
     for (char16_t u : c.searchText) needle += std::to_string(u) + " ";
     return ::testing::PrintToString(c.bytes) + " needle [" + needle + "] utf8=" + std::to_string(c.useUtf8) +
            " ignoreCase=" + std::to_string(c.ignoreCase) + " cp=" + std::to_string(c.codePage) + " chunk=" + std::to_string(c.chunkBytes) + " block=" + std::to_string(c.blockBytes);
+}
+
+// Counts the reads that wait for the disk.
+class WaitCounter : public DiskWaits {
+public:
+    void WaitBegins() override { ++begun; }
+    void WaitEnds() override { ++ended; }
+    int begun = 0, ended = 0;
+};
+
+// A file that is not in the page cache is read all the same, each wait for
+// the disk told before and after; one in the cache is read without a word.
+TEST(TextMatcher, TellsEachReadThatWaitsForTheDisk) {
+    TempFolder tree;
+    std::string large(3 * TextMatcher::kChunkBytes, 'x');
+    large += "needle";
+    const std::string path = tree.Write("large.txt", large);
+    WaitCounter waits;
+    TextMatcher matcher(u"needle", false, false, 1252, TextMatcher::kChunkBytes, LargeFiles(), nullptr, &waits);
+    if (!testing::EvictFromPageCache(tree.path())) GTEST_SKIP() << "the page cache cannot be emptied here";
+    EXPECT_TRUE(matcher.FileContains(testing::U16(path)));
+    EXPECT_GE(waits.begun, 1);
+    EXPECT_EQ(waits.ended, waits.begun);
+    const int cold = waits.begun;
+    EXPECT_TRUE(matcher.FileContains(testing::U16(path)));
+    EXPECT_EQ(waits.begun, cold) << "a read from the page cache waited";
 }
 
 TEST(TextMatcher, AgreesWithTheLiteralPathOnChosenCases) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "io/disk_waits.h"
 #include "io/open_folders.h"
 
 namespace textsearch {
@@ -36,6 +37,11 @@ public:
     // at once.
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
 
+    // From here on, a read that must wait for the disk tells `waits` (null:
+    // nobody) before it waits and after. Where the host cannot tell a read
+    // that will wait from one that will not (Windows), nobody is told.
+    void ReportWaitsTo(DiskWaits* waits) { waits_ = waits; }
+
     // The same from the current position, which then moves past what arrived.
     std::size_t Read(void* buffer, std::size_t count) {
         const std::size_t delivered = ReadAt(position_, buffer, count);
@@ -49,6 +55,7 @@ private:
     // Where Read goes on. Kept here, not by the system: on Windows a read at
     // an offset moves the handle's own pointer.
     std::uint64_t position_ = 0;
+    DiskWaits* waits_ = nullptr;
 };
 
 // `path` made absolute against the current folder, for messages.

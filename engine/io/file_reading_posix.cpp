@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,22 @@ int OpenOnlyARegularFile(int at, const char* name, const std::u16string& path, s
     return fd;
 }
 
+// Tells `waits` (when not null) of a wait for the disk while it lasts.
+class DiskWait {
+public:
+    explicit DiskWait(DiskWaits* waits) : waits_(waits) {
+        if (waits_ != nullptr) waits_->WaitBegins();
+    }
+    ~DiskWait() {
+        if (waits_ != nullptr) waits_->WaitEnds();
+    }
+    DiskWait(const DiskWait&) = delete;
+    DiskWait& operator=(const DiskWait&) = delete;
+
+private:
+    DiskWaits* waits_;
+};
+
 }  // namespace
 
 std::u16string AbsolutePathText(const std::u16string& path) {
@@ -117,13 +134,30 @@ ReadOnlyFile::~ReadOnlyFile() { close(static_cast<int>(handle_)); }
 
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     auto* at = static_cast<char*>(buffer);
+    const int fd = static_cast<int>(handle_);
+    // What the page cache holds is taken without waiting; a read of the rest
+    // waits for the disk and says so while it does.
+    bool askCacheFirst = waits_ != nullptr;
     std::size_t delivered = 0;
     while (delivered < count) {
         // Linux moves at most about 2 GiB per call; ask for less.
         const std::size_t ask = std::min<std::size_t>(count - delivered, std::size_t{1} << 30);
-        const ssize_t got = pread(static_cast<int>(handle_), at + delivered, ask,
-                                  static_cast<off_t>(offset + delivered));
-        if (got < 0 && errno == EINTR) continue;
+        const auto from = static_cast<off_t>(offset + delivered);
+        ssize_t got = -1;
+        int code = 0;
+        if (askCacheFirst) {
+            iovec piece{at + delivered, ask};
+            got = preadv2(fd, &piece, 1, from, RWF_NOWAIT);
+            code = errno;
+            // A file system that cannot tell is read as it comes.
+            if (got < 0 && code == EOPNOTSUPP) askCacheFirst = false;
+        }
+        if (!askCacheFirst || (got < 0 && code == EAGAIN)) {
+            const DiskWait wait(got < 0 && code == EAGAIN ? waits_ : nullptr);
+            got = pread(fd, at + delivered, ask, from);
+            code = errno;
+        }
+        if (got < 0 && code == EINTR) continue;
         if (got <= 0) break;
         delivered += static_cast<std::size_t>(got);
     }

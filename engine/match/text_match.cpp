@@ -134,13 +134,15 @@ bool LiteralFileContains(const std::u16string& path, const std::u16string& searc
 }
 
 TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, int codePage,
-                         std::size_t chunkBytes, LargeFiles largeFiles, DescriptorBudget* descriptors)
+                         std::size_t chunkBytes, LargeFiles largeFiles, DescriptorBudget* descriptors,
+                         DiskWaits* diskWaits)
     : searchText_(std::move(searchText)),
       useUtf8_(useUtf8),
       ignoreCase_(ignoreCase),
       chunkBytes_(chunkBytes),
       largeFiles_(largeFiles),
       descriptors_(descriptors),
+      diskWaits_(diskWaits),
       decoder_(codePage),
       codePage_(codePage) {
     canOccur_ = !searchText_.empty() && searchText_.find(u'\0') == std::u16string::npos;
@@ -317,6 +319,7 @@ bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders,
 bool TextMatcher::DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known) {
     try {
         ReadOnlyFile file(path, folders, known);
+        file.ReportWaitsTo(diskWaits_);
         // The file is opened even when no text can hold the search text.
         if (!canOccur_ || file.Size() == 0) return false;
         ChunkReader reader(file, buffer_, chunkBytes_);

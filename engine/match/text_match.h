@@ -9,6 +9,7 @@
 #include "match/byte_search.h"
 #include "match/shared_work.h"
 #include "io/descriptor_budget.h"
+#include "io/disk_waits.h"
 #include "io/open_folders.h"
 #include "match/kmp.h"
 #include "text/decoding.h"
@@ -55,10 +56,11 @@ public:
     // read in pieces of `chunkBytes`.
     // With `descriptors`, each file opens in its turn of that budget, and a
     // file the system refuses a descriptor for is tried again once another
-    // of the search's files is closed.
+    // of the search's files is closed. With `diskWaits`, each read that must
+    // wait for the disk is told to it.
     TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, int codePage,
                 std::size_t chunkBytes = kChunkBytes, LargeFiles largeFiles = LargeFiles(),
-                DescriptorBudget* descriptors = nullptr);
+                DescriptorBudget* descriptors = nullptr, DiskWaits* diskWaits = nullptr);
 
     // With `folders`, a file of the folder a walk is listing opens relative
     // to it; without, by its path, `known` saying what a listing knew of it
@@ -103,6 +105,7 @@ private:
     std::size_t chunkBytes_;
     LargeFiles largeFiles_;
     DescriptorBudget* descriptors_;
+    DiskWaits* diskWaits_;
     // Empty, or holding a NUL, which no text holds.
     bool canOccur_ = true;
     // Every surrogate paired: searched as UTF-8 bytes in UTF-8 text.

@@ -5,6 +5,13 @@
 // walk order, each as soon as every earlier one is decided. At most
 // kWindow files are undecided at once, so the memory stays bounded: the
 // walk waits for room.
+//
+// As many workers as the search was given threads search at once; more
+// stand by, up to kThreadsForTheDisk in all, and one of them takes over a
+// core whenever a worker's read must wait for the disk, so that the reads
+// in flight follow the disk, not the number of cores. With the files in the
+// page cache no read waits, and the workers beyond the search's threads
+// never run.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -31,6 +38,10 @@ namespace {
 
 constexpr std::uint64_t kWindow = 4096;
 
+// Workers in all, when the search is given fewer threads: enough reads in
+// flight for a solid-state disk to deliver its speed.
+constexpr std::size_t kThreadsForTheDisk = 16;
+
 // What must stay free beside a newly started worker: the buffers of a few
 // matchers and the window's paths.
 constexpr std::size_t kHeadroomBytes = std::size_t{32} << 20;
@@ -55,17 +66,18 @@ struct SharedTask {
     bool open = true;   // false once a run of it found nothing left
 };
 
-class OrderedSearch : public SearchRunner, private TWalkVisitor, private SharedWork {
+class OrderedSearch : public SearchRunner, private TWalkVisitor, private SharedWork, private DiskWaits {
 public:
     OrderedSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
         : settings_(settings),
-          descriptors_(static_cast<std::size_t>(settings.threads) + 1),  // the workers and the walk
+          cores_(settings.threads),
+          descriptors_(WorkersFor(settings) + 1),  // the workers and the walk
           walkMatcher_(MatcherFor(settings, this, descriptors_)),
           folders_(descriptors_.FolderHandles()),
           items_(kWindow),
           hits_(hits),
           problems_(problems) {
-        const auto threads = static_cast<std::size_t>(settings.threads);
+        const std::size_t threads = WorkersFor(settings);
         workers_.reserve(threads);
         matchers_.reserve(threads);
         sharedTasks_.reserve(threads + 1);  // one a worker, and the walk's
@@ -79,7 +91,7 @@ public:
             const std::unique_ptr<void, decltype(&std::free)> headroom(std::malloc(kHeadroomBytes), &std::free);
             if (headroom == nullptr) break;
             try {
-                matchers_.push_back(MatcherFor(settings, this, descriptors_));
+                matchers_.push_back(MatcherFor(settings, this, descriptors_, this));
                 TextMatcher& matcher = *matchers_.back();
                 workers_.emplace_back([this, &matcher] { Work(matcher); });
             } catch (const std::system_error&) {
@@ -111,6 +123,10 @@ public:
     }
 
 private:
+    static std::size_t WorkersFor(const SearchSettings& settings) {
+        return std::max(static_cast<std::size_t>(settings.threads), kThreadsForTheDisk);
+    }
+
     void Visit(const std::u16string& path, std::int32_t kind, bool& /*stop*/) override {
         if (kind != fkMatch) return;
         WaitForRoom();
@@ -175,12 +191,32 @@ private:
         item.done = true;
     }
 
-    // True when a worker waits for work.
+    // True when a worker waits for work and may take a core.
     bool Issue(Item&& item) {
         const std::lock_guard lock(mutex_);
         items_[issued_ % kWindow] = std::move(item);
         ++issued_;
-        return idleWorkers_ > 0;
+        return idleWorkers_ > 0 && running_ < cores_;
+    }
+
+    bool HasWork() const { return taken_ < issued_ || OpenSharedTask() != nullptr; }
+
+    // A worker's read waits for the disk: its core goes to a worker standing by.
+    void WaitBegins() override {
+        bool wake;
+        {
+            const std::lock_guard lock(mutex_);
+            --running_;
+            wake = idleWorkers_ > 0 && HasWork();
+        }
+        if (wake) work_.notify_one();
+    }
+
+    // Back from the disk, the worker runs at once: for a moment more workers
+    // than cores may run, until enough of them have finished a file.
+    void WaitEnds() override {
+        const std::lock_guard lock(mutex_);
+        ++running_;
     }
 
     void WaitForRoom() {
@@ -241,7 +277,7 @@ private:
         {
             const std::lock_guard lock(mutex_);
             sharedTasks_.push_back(&shared);  // within the room reserved
-            helpersWait = idleWorkers_ > 0;
+            helpersWait = idleWorkers_ > 0 && running_ < cores_;
         }
         if (helpersWait) work_.notify_all();
         const auto withdraw = [this, &shared] {
@@ -268,11 +304,13 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idleWorkers_;
-            work_.wait(lock, [this] { return stopping_ || taken_ < issued_ || OpenSharedTask() != nullptr; });
+            work_.wait(lock, [this] { return stopping_ || (HasWork() && running_ < cores_); });
             --idleWorkers_;
+            if (!HasWork()) return;  // the search ends
+            ++running_;
+            const CoreHeld core(running_);
             if (taken_ == issued_) {
                 SharedTask* shared = OpenSharedTask();
-                if (shared == nullptr) return;  // the search ends
                 ++shared->inside;
                 lock.unlock();
                 try {
@@ -300,7 +338,20 @@ private:
         }
     }
 
+    // Gives back a worker's core when it goes, the lock held.
+    class CoreHeld {
+    public:
+        explicit CoreHeld(int& running) : running_(running) {}
+        ~CoreHeld() { --running_; }
+        CoreHeld(const CoreHeld&) = delete;
+        CoreHeld& operator=(const CoreHeld&) = delete;
+
+    private:
+        int& running_;
+    };
+
     const SearchSettings settings_;
+    const int cores_;  // workers that run at once
     DescriptorBudget descriptors_;
     std::unique_ptr<TextMatcher> walkMatcher_;
     OpenFolders folders_;
@@ -319,6 +370,7 @@ private:
     std::uint64_t taken_ = 0;
     std::uint64_t delivered_ = 0;
     int idleWorkers_ = 0;    // waiting for work
+    int running_ = 0;        // workers holding a core: running, not waiting for the disk
     bool walkWaits_ = false;  // for the head of the window
     bool stopping_ = false;
     std::vector<std::unique_ptr<TextMatcher>> matchers_;  // one a worker

@@ -27,10 +27,11 @@ std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, 
                                                 TSearchProblems* problems);
 
 // A matcher for one thread of the search; a large file is searched by the
-// threads `helpers` lends (null: by the matcher's own thread alone), and
-// each file opens in its turn of `descriptors`.
+// threads `helpers` lends (null: by the matcher's own thread alone), each
+// file opens in its turn of `descriptors`, and each read that waits for the
+// disk is told to `diskWaits` (null: nobody).
 std::unique_ptr<TextMatcher> MatcherFor(const SearchSettings& settings, SharedWork* helpers,
-                                        DescriptorBudget& descriptors);
+                                        DescriptorBudget& descriptors, DiskWaits* diskWaits = nullptr);
 
 // Tells `problems` (when not null) about a file's failure: only the
 // engine's own failures are told; any failure counts the file out.

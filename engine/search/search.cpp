@@ -70,11 +70,12 @@ private:
 }  // namespace
 
 std::unique_ptr<TextMatcher> MatcherFor(const SearchSettings& settings, SharedWork* helpers,
-                                        DescriptorBudget& descriptors) {
+                                        DescriptorBudget& descriptors, DiskWaits* diskWaits) {
     LargeFiles largeFiles;
     largeFiles.helpers = helpers;
     return std::make_unique<TextMatcher>(settings.searchText, settings.useUtf8, settings.ignoreCase,
-                                         settings.codePage, TextMatcher::kChunkBytes, largeFiles, &descriptors);
+                                         settings.codePage, TextMatcher::kChunkBytes, largeFiles, &descriptors,
+                                         diskWaits);
 }
 
 void TellFileFailure(TSearchProblems* problems, const std::u16string& path, const std::exception_ptr& failure) {
