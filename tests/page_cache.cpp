@@ -2,10 +2,11 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/uio.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #endif
@@ -20,11 +21,16 @@ bool EvictFromPageCache(const std::string&) { return false; }
 
 namespace {
 
-// True when the first byte of `fd` is not in the page cache.
-bool ReadWouldWait(int fd) {
-    char byte;
-    iovec piece{&byte, 1};
-    return preadv2(fd, &piece, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN;
+// True when the first page of `fd` (of `size` bytes) is not in the page
+// cache. Asked of a mapping, which reads nothing: a read that would wait
+// starts the disk reading ahead, and the page would soon be back.
+bool FirstPageOut(int fd, std::size_t size) {
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) return false;
+    unsigned char resident = 1;
+    const bool out = mincore(mapped, 1, &resident) == 0 && (resident & 1) == 0;
+    munmap(mapped, size);
+    return out;
 }
 
 }  // namespace
@@ -40,7 +46,8 @@ bool EvictFromPageCache(const std::string& folder) {
         // Dirty pages stay in the cache: they go to the disk first.
         fdatasync(fd);
         posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        if (!evicted && it->file_size(error) > 0) evicted = ReadWouldWait(fd);
+        const std::uintmax_t size = it->file_size(error);
+        if (!evicted && !error && size > 0) evicted = FirstPageOut(fd, static_cast<std::size_t>(size));
         close(fd);
     }
     return evicted;
