@@ -11,7 +11,13 @@
 // core whenever a worker's read must wait for the disk, so that the reads
 // in flight follow the disk, not the number of cores. With the files in the
 // page cache no read waits, and the workers beyond the search's threads
-// never run.
+// never run a file.
+//
+// Workers also read ahead the listings of the folders the walk will enter
+// next (ListingsAhead), before any file: the walk waits for them, and
+// everything else waits for the walk. Whether a listing waits for the disk
+// cannot be told beforehand, and on a cold disk nearly every one does, so a
+// listing takes no core: any worker that stands by reads one.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -31,6 +37,7 @@
 #include "search/runner.h"
 #include "textsearch/errors.h"
 #include "walk/kelFindFile.h"
+#include "walk/listings_ahead.h"
 
 namespace textsearch {
 
@@ -74,6 +81,7 @@ public:
           descriptors_(WorkersFor(settings) + 1),  // the workers and the walk
           walkMatcher_(MatcherFor(settings, this, descriptors_)),
           folders_(descriptors_.FolderHandles()),
+          ahead_([this](std::size_t listings) { ListingsArrived(listings); }),
           items_(kWindow),
           hits_(hits),
           problems_(problems) {
@@ -116,7 +124,7 @@ public:
 
     std::int32_t Run(const std::u16string& folder, const std::u16string& extensions) override {
         failed_ = 0;
-        const std::int32_t passed = FindFiles(folder, extensions, *this, folders_);
+        const std::int32_t passed = FindFiles(folder, extensions, *this, folders_, &ahead_);
         while (Deliver(true)) {
         }
         return passed - failed_;
@@ -201,8 +209,24 @@ private:
 
     bool HasWork() const { return taken_ < issued_ || OpenSharedTask() != nullptr; }
 
-    // A worker's read waits for the disk: its core goes to a worker standing by.
+    // Wakes as many idle workers as there are listings to read.
+    void ListingsArrived(std::size_t listings) {
+        std::size_t wake;
+        {
+            const std::lock_guard lock(mutex_);
+            wake = std::min(listings, static_cast<std::size_t>(idleWorkers_));
+        }
+        if (wake == static_cast<std::size_t>(idleWorkers_)) {
+            work_.notify_all();
+        } else {
+            for (std::size_t i = 0; i < wake; ++i) work_.notify_one();
+        }
+    }
+
+    // A worker's read waits for the disk: its core goes to a worker standing
+    // by, and from now on the walk's folders are read ahead.
     void WaitBegins() override {
+        if (!ahead_.Begun()) ahead_.Begin();
         bool wake;
         {
             const std::lock_guard lock(mutex_);
@@ -304,8 +328,15 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idleWorkers_;
-            work_.wait(lock, [this] { return stopping_ || (HasWork() && running_ < cores_); });
+            work_.wait(lock,
+                       [this] { return stopping_ || (HasWork() && running_ < cores_) || ahead_.HasWaiting(); });
             --idleWorkers_;
+            if (ahead_.HasWaiting()) {
+                lock.unlock();
+                ahead_.ReadOne();
+                lock.lock();
+                continue;
+            }
             if (!HasWork()) return;  // the search ends
             ++running_;
             const CoreHeld core(running_);
@@ -355,6 +386,7 @@ private:
     DescriptorBudget descriptors_;
     std::unique_ptr<TextMatcher> walkMatcher_;
     OpenFolders folders_;
+    ListingsAhead ahead_;
     std::vector<Item> items_;  // the window, by number modulo its size
     std::vector<Item> ready_;  // taken from the window's head, to hand on
     TResultLines& hits_;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "io/open_folders.h"
+#include "walk/listings_ahead.h"
 #include "textsearch/host_path.h"
 #include "textsearch/runtime.h"
 
@@ -44,8 +45,8 @@ struct Level {
 // after it.
 class Walk {
 public:
-    Walk(const Filter& filter, TWalkVisitor& visitor, OpenFolders& folders)
-        : filter_(filter), visitor_(visitor), folders_(folders) {}
+    Walk(const Filter& filter, TWalkVisitor& visitor, OpenFolders& folders, ListingsAhead* ahead)
+        : filter_(filter), visitor_(visitor), folders_(folders), ahead_(ahead) {}
 
     std::int32_t Run(std::u16string& path) {
         if (!Enter(path)) return 0;
@@ -82,6 +83,7 @@ private:
             path += kPathSeparator;
             path += kListingSuffix;
             level.rec.Folders = &folders_;
+            level.rec.Ahead = ahead_;
             level.code = ListOrTell(path, level.rec);
             path.resize(level.folderLength);
             if (level.code == 0 && IsBeingWalked(level.rec.Folder)) level.skipped = true;
@@ -144,6 +146,7 @@ private:
         Level& level = levels_.back();
         FindClose(level.rec);
         path.resize(level.folderLength);
+        TellPassed(path);
         if (level.code != 0 && !IsEndOfListing(level.code)) {
             try {
                 visitor_.ListingFailed(path, level.code);
@@ -154,6 +157,19 @@ private:
         const std::int32_t count = level.count;
         levels_.pop_back();
         return count;
+    }
+
+    // Nothing under a folder the walk has left is read ahead any more.
+    void TellPassed(std::u16string& path) {
+        if (ahead_ == nullptr) return;
+        const std::size_t folderLength = path.size();
+        try {
+            path += kPathSeparator;
+            ahead_->Passed(path);
+        } catch (...) {
+            // What is kept ahead for nothing is dropped with the search.
+        }
+        path.resize(folderLength);
     }
 
     bool IsBeingWalked(const FolderIdentity& folder) const {
@@ -167,6 +183,7 @@ private:
     const Filter& filter_;
     TWalkVisitor& visitor_;
     OpenFolders& folders_;
+    ListingsAhead* ahead_;
     std::deque<Level> levels_;
     std::u16string extension_;
 };
@@ -176,12 +193,12 @@ private:
 bool IsDirectoryEntry(const TSearchRec& rec) { return (rec.Attr & faDirectory) != 0; }
 
 std::int32_t FindFiles(const std::u16string& Path, const std::u16string& ExtFilter, TWalkVisitor& Visitor,
-                       OpenFolders& Folders) {
+                       OpenFolders& Folders, ListingsAhead* Ahead) {
     try {
         Filter filter{LowerCase(ExtFilter), false};
         filter.passesAll = Pos(kCatchAll, filter.lowered) > 0;
         std::u16string path = Path;
-        return Walk(filter, Visitor, Folders).Run(path);
+        return Walk(filter, Visitor, Folders, Ahead).Run(path);
     } catch (...) {
         return 0;  // out of memory before the walk began
     }

@@ -5,12 +5,25 @@
 // can be walked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace textsearch {
 
 class OpenFolders;
+class ListingsAhead;
+
+// A folder's entries read whole by another thread ahead of the walk, in the
+// host's own form, with the identity of the folder read.
+struct ListingRead;
+struct ListingReadDeleter {
+    void operator()(ListingRead* listing) const noexcept;
+};
+using ReadAheadListing = std::unique_ptr<ListingRead, ListingReadDeleter>;
 
 // Attribute bits of an entry.
 inline constexpr std::int32_t faReadOnly = 0x01;
@@ -42,6 +55,10 @@ struct TSearchRec {
     // Set before FindFirst: the walk's open folders, which the listing opens
     // its folder through and joins until FindClose. Null: by its path alone.
     OpenFolders* Folders = nullptr;
+    // Set before FindFirst: listings read ahead, one of which stands in for
+    // reading the folder when it is of this very folder, and to which the
+    // subfolders of a folder read here are announced. Null: none.
+    ListingsAhead* Ahead = nullptr;
 
     TSearchRec() = default;
     TSearchRec(const TSearchRec&) = delete;
@@ -57,6 +74,14 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
 
 // 0 with `rec` holding the next entry; nonzero at the end and on any error.
 int FindNext(TSearchRec& rec);
+
+// Reads the folder `folderText` (ending in the separator) whole, by its path,
+// on any thread, for FindFirst to take in its turn; appends the names of its
+// subfolders to `subfolderNames` (those reached through a link left out: the
+// walk decides where a link may lead) and its size in memory to `bytes`.
+// Null when it could not be read whole.
+ReadAheadListing ReadListingAhead(std::u16string_view folderText, std::vector<std::u16string>& subfolderNames,
+                                  std::size_t& bytes);
 
 // Ends the listing; harmless when none is open.
 void FindClose(TSearchRec& rec);

@@ -8,12 +8,14 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
 #include "io/folder_chain_posix.h"
 #include "textsearch/host_path.h"
 #include "walk/listing.h"
+#include "walk/listings_ahead.h"
 
 namespace textsearch {
 
@@ -43,6 +45,16 @@ struct Listing {
     OpenFolders::Chain* chain = nullptr;  // that holds the folder, when there is one
     std::size_t level = 0;                // in the chain
 };
+
+// The names of the subfolders a listing holds, those behind a link left out.
+void AppendSubfolderNames(const Listing& listing, std::vector<std::u16string>& names) {
+    for (const Entry& entry : listing.entries) {
+        if (entry.kind != EntryKind::Folder || (entry.attr & faSymLink) != 0) continue;
+        const char* name = listing.names.c_str() + entry.nameAt;
+        if (IsDotOrDotDot(name)) continue;
+        names.push_back(TextFromHostBytes(name));
+    }
+}
 
 std::int32_t KindAttributes(EntryKind kind) { return kind == EntryKind::Folder ? faDirectory : 0; }
 
@@ -93,6 +105,60 @@ void ReadEntries(int fd, Listing& listing) {
 
 }  // namespace
 
+// A listing read ahead, and the folder it is of.
+struct ListingRead {
+    Listing listing;
+    FolderIdentity identity;
+};
+
+void ListingReadDeleter::operator()(ListingRead* listing) const noexcept { delete listing; }
+
+namespace {
+
+// Takes the listing of the folder open as `fd` that was read ahead, when it
+// is of this very folder; otherwise reads the folder and announces its
+// subfolders, to be read ahead in turn.
+void ListWithAhead(ListingsAhead& ahead, std::u16string_view folderText, int fd, const struct stat* facts,
+                   Listing& listing) {
+    if (ReadAheadListing ready = ahead.Take(folderText);
+        ready != nullptr && facts != nullptr && ready->identity == IdentityOf(*facts)) {
+        listing = std::move(ready->listing);
+        return;
+    }
+    ReadEntries(fd, listing);
+    if (!ahead.Begun()) return;
+    try {
+        std::vector<std::u16string> subfolderNames;
+        AppendSubfolderNames(listing, subfolderNames);
+        ahead.Announce(folderText, subfolderNames);
+    } catch (const std::bad_alloc&) {
+        // Not read ahead: the walk reads those folders itself.
+    }
+}
+
+}  // namespace
+
+ReadAheadListing ReadListingAhead(std::u16string_view folderText, std::vector<std::u16string>& subfolderNames,
+                                  std::size_t& bytes) {
+    const int fd = OpenFolderByPath(folderText);
+    if (fd < 0) return nullptr;
+    ReadAheadListing read;
+    try {
+        read.reset(new ListingRead);
+        read->identity = IdentityOf(fd);
+        ReadEntries(fd, read->listing);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
+    if (!read->identity.known || read->listing.endCode != kEndOfListing) return nullptr;
+    AppendSubfolderNames(read->listing, subfolderNames);
+    const Listing& listing = read->listing;
+    bytes += sizeof(ListingRead) + listing.names.capacity() + listing.entries.capacity() * sizeof(Entry);
+    return read;
+}
+
 bool IsEndOfListing(int code) { return code == kEndOfListing; }
 
 int OutOfMemoryCode() { return ENOMEM; }
@@ -127,9 +193,13 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
     std::unique_ptr<Listing> listing;
     try {
         listing = std::make_unique<Listing>();
-        ReadEntries(fd, *listing);
         struct stat facts;
         const bool known = fstat(fd, &facts) == 0;
+        if (rec.Ahead != nullptr) {
+            ListWithAhead(*rec.Ahead, folder, fd, known ? &facts : nullptr, *listing);
+        } else {
+            ReadEntries(fd, *listing);
+        }
         rec.Folder = known ? IdentityOf(facts) : FolderIdentity{};
         if (chain != nullptr) {
             listing->level = chain->Push(folder, fd, known ? &facts : nullptr);
