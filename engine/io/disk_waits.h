@@ -16,4 +16,20 @@ public:
     virtual void WaitEnds() = 0;
 };
 
+// Tells `waits` (when not null) of a wait for the disk while it lasts.
+class DiskWait {
+public:
+    explicit DiskWait(DiskWaits* waits) : waits_(waits) {
+        if (waits_ != nullptr) waits_->WaitBegins();
+    }
+    ~DiskWait() {
+        if (waits_ != nullptr) waits_->WaitEnds();
+    }
+    DiskWait(const DiskWait&) = delete;
+    DiskWait& operator=(const DiskWait&) = delete;
+
+private:
+    DiskWaits* waits_;
+};
+
 }  // namespace textsearch

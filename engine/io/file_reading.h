@@ -32,14 +32,17 @@ public:
 
     // Reads from `offset` into `buffer` until `count` bytes have arrived, the
     // file ends or a read fails; returns how many arrived. A failing read is
-    // not an error: what it did not deliver is simply missing. The position
+    // not an error: what it did not deliver is simply missing. (On Windows,
+    // where a read needs a handle of its own to wait on, std::bad_alloc
+    // says that the system has none left.) The position
     // of Read stays where it is; several threads may read one file this way
     // at once.
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
 
     // From here on, a read that must wait for the disk tells `waits` (null:
-    // nobody) before it waits and after. Where the host cannot tell a read
-    // that will wait from one that will not (Windows), nobody is told.
+    // nobody) before it waits and after: on Linux a read the page cache
+    // cannot serve at once, on Windows one the system does not complete
+    // from its cache at once (the file is open for overlapped reads).
     void ReportWaitsTo(DiskWaits* waits) { waits_ = waits; }
 
     // The same from the current position, which then moves past what arrived.

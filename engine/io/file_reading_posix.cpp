@@ -85,22 +85,6 @@ int OpenOnlyARegularFile(int at, const char* name, const std::u16string& path, s
     return fd;
 }
 
-// Tells `waits` (when not null) of a wait for the disk while it lasts.
-class DiskWait {
-public:
-    explicit DiskWait(DiskWaits* waits) : waits_(waits) {
-        if (waits_ != nullptr) waits_->WaitBegins();
-    }
-    ~DiskWait() {
-        if (waits_ != nullptr) waits_->WaitEnds();
-    }
-    DiskWait(const DiskWait&) = delete;
-    DiskWait& operator=(const DiskWait&) = delete;
-
-private:
-    DiskWaits* waits_;
-};
-
 }  // namespace
 
 std::u16string AbsolutePathText(const std::u16string& path) {

@@ -1,9 +1,12 @@
 // Opening and reading a file on Windows: CreateFileW for reading with read
 // sharing only (the path in its long form, whatever its length), the size by
-// 64-bit seeks, ReadFile, CloseHandle.
+// 64-bit seeks, ReadFile, CloseHandle. The file is open for overlapped
+// reads: a read the system serves from its cache completes at once, and one
+// that must go to the disk says so (ERROR_IO_PENDING) before it is waited for.
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,7 +40,7 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/, EntryKind /*known*/) {
     const HANDLE handle = CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, GetLastError());
     // A console or a pipe would block a read; only files on a disk are read.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -65,6 +68,11 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/,
 ReadOnlyFile::~ReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+    const auto file = reinterpret_cast<HANDLE>(handle_);
+    // An event of the call's own: several threads may read one file at once,
+    // and each must wait for its own read.
+    const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (done == nullptr) throw std::bad_alloc();  // the system has no room for one more handle
     auto* at = static_cast<char*>(buffer);
     std::size_t delivered = 0;
     while (delivered < count) {
@@ -73,10 +81,17 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
         OVERLAPPED where{};
         where.Offset = static_cast<DWORD>(from);
         where.OffsetHigh = static_cast<DWORD>(from >> 32);
+        where.hEvent = done;
         DWORD got = 0;
-        if (!ReadFile(reinterpret_cast<HANDLE>(handle_), at + delivered, ask, &got, &where) || got == 0) break;
+        BOOL read = ReadFile(file, at + delivered, ask, &got, &where);
+        if (!read && GetLastError() == ERROR_IO_PENDING) {
+            const DiskWait wait(waits_);
+            read = GetOverlappedResult(file, &where, &got, TRUE);
+        }
+        if (!read || got == 0) break;
         delivered += got;
     }
+    CloseHandle(done);
     return delivered;
 }
 
