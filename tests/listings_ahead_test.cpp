@@ -1,0 +1,258 @@
+// Folders read ahead of the walk: the walk must meet the very calls, counts
+// and failures it meets alone, whatever the number of threads reading ahead,
+// the bounds and the timing; a folder replaced after it was read ahead must
+// be listed anew; and what is read ahead is the nearest in walk order first,
+// never more than the bounds allow.
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+#include "textsearch/host_path.h"
+#include "walk/listings_ahead.h"
+#include "walk_recording.h"
+
+namespace textsearch {
+namespace {
+
+using testing::Call;
+using testing::FsPath;
+using testing::kSep;
+using testing::TempFolder;
+using testing::U16;
+using testing::WalkRecorder;
+
+// Threads that serve a ListingsAhead as the search's workers do: each sleeps
+// until a listing waits, reads it, and counts what it read.
+class Readers {
+public:
+    Readers(int threads, std::size_t mostListings, std::size_t mostBytes)
+        : ahead([this](std::size_t) { Wake(); }, mostListings, mostBytes) {
+        ahead.Begin();
+        for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); });
+    }
+    ~Readers() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    long Read() {
+        const std::lock_guard lock(mutex_);
+        return read_;
+    }
+
+    ListingsAhead ahead;
+
+private:
+    void Wake() {
+        { const std::lock_guard lock(mutex_); }
+        wake_.notify_all();
+    }
+
+    void Serve() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || ahead.HasWaiting(); });
+            if (stopping_) return;
+            lock.unlock();
+            const bool read = ahead.ReadOne();
+            lock.lock();
+            if (read) ++read_;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    long read_ = 0;
+    std::vector<std::thread> threads_;
+};
+
+std::string Numbered(const char* prefix, int number) {
+    std::string name(prefix);
+    name += std::to_string(number);
+    return name;
+}
+
+// Folders deep and wide, empty ones, hidden ones, files among them and, on
+// POSIX hosts, a link back up, a link across, a dangling link and a folder
+// that cannot be listed (unless the tests run as root), which is returned.
+std::string MakeTree(const TempFolder& tree, std::mt19937& random, int folders) {
+    std::vector<std::string> made{""};
+    for (int i = 0; i < folders; ++i) {
+        const std::string& parent = made[random() % made.size()];
+        made.push_back(parent + (random() % 7 == 0 ? ".d" : "d") + std::to_string(i) + "/");
+        tree.MakeFolder(made.back());
+        for (unsigned files = random() % 4; files > 0; --files)
+            tree.Write(made.back() + "f" + std::to_string(files) + ".txt", "x");
+    }
+#ifndef _WIN32
+    // Never from the top folder, whose ".." lies outside the tree.
+    symlink("..", (tree / (made[1 + random() % (made.size() - 1)] + "up")).c_str());
+    symlink((tree / made[random() % made.size()]).c_str(), (tree / (made[random() % made.size()] + "across")).c_str());
+    symlink("nowhere", (tree / (made[random() % made.size()] + "dangling")).c_str());
+    chmod((tree / made.back()).c_str(), 0);
+#endif
+    return tree / made.back();
+}
+
+TEST(ListingsAhead, TheWalkMeetsWhatItMeetsAloneWhateverTheReadersAndBounds) {
+    std::mt19937 random(4242);
+    struct Bounds {
+        std::size_t listings;
+        std::size_t bytes;
+    };
+    long readAhead = 0;
+    for (const int folders : {5, 60, 600}) {
+        TempFolder tree;
+        const std::string locked = MakeTree(tree, random, folders);
+        WalkRecorder alone;
+        const std::int32_t count = alone.Walk(tree.path(), "*.*");
+        for (const int threads : {1, 3, 8}) {
+            for (const Bounds bounds : {Bounds{1, 1}, Bounds{2, 4096}, Bounds{1024, std::size_t{16} << 20}}) {
+                Readers readers(threads, bounds.listings, bounds.bytes);
+                WalkRecorder walk;
+                EXPECT_EQ(walk.Walk(tree.path(), "*.*", &readers.ahead), count);
+                ASSERT_EQ(walk.calls, alone.calls) << folders << " folders, " << threads << " threads";
+                EXPECT_EQ(walk.failedFolders, alone.failedFolders);
+                readAhead += readers.Read();
+            }
+        }
+#ifndef _WIN32
+        chmod(locked.c_str(), 0755);  // so that the tree can go
+#endif
+    }
+    EXPECT_GT(readAhead, 0) << "nothing was read ahead";
+}
+
+// The walk reads ahead whatever was announced, then the folders it has not
+// entered yet are replaced, removed, or swapped for a file or a link before
+// it comes to them: it must meet what stands there then, as alone.
+TEST(ListingsAhead, AFolderChangedAfterItWasReadAheadIsListedAnew) {
+    constexpr int kFolders = 12;
+    const auto makeTree = [](const TempFolder& tree) {
+        for (int i = 0; i < kFolders; ++i) tree.Write(Numbered("s", i) + "/old.txt", "x");
+        tree.Write("elsewhere/other.txt", "x");
+        // Named to come first where listings are sorted (NTFS).
+        for (int i = 0; i < 3; ++i) tree.Write(Numbered("a", i) + ".txt", "x");
+    };
+    // At the first file of the top folder, each subfolder not yet entered is
+    // changed, in turn one of four ways.
+    const auto changeTheRest = [](const TempFolder& tree, const TempFolder& aside, WalkRecorder& walk,
+                                  ListingsAhead* ahead, int& changed) {
+        walk.act = [&tree, &aside, &walk, &changed, ahead](const Call& call, bool&) {
+            if (call.kind != fkFile || changed >= 0 || FsPath(call.path).parent_path() != FsPath(tree.path())) return;
+            if (ahead != nullptr)
+                while (ahead->ReadOne()) {
+                }
+            changed = 0;
+            for (int i = 0; i < kFolders; ++i) {
+                const std::string name = Numbered("s", i);
+                if (walk.Count(Call{tree / name, fkFolder}) > 0) continue;
+                const std::filesystem::path folder = FsPath(tree / name);
+                switch (changed++ % 4) {
+                    case 0:  // replaced by a new folder of that name
+                        std::filesystem::rename(folder, FsPath(aside / name));
+                        tree.Write(name + "/new.txt", "x");
+                        break;
+                    case 1: std::filesystem::remove_all(folder); break;
+                    case 2:
+                        std::filesystem::remove_all(folder);
+                        tree.Write(name, "now a file");
+                        break;
+                    default:
+#ifndef _WIN32
+                        std::filesystem::remove_all(folder);
+                        std::filesystem::create_directory_symlink(FsPath(tree / "elsewhere"), folder);
+#endif
+                        break;
+                }
+            }
+        };
+    };
+    TempFolder aloneTree;
+    const TempFolder aloneAside;
+    makeTree(aloneTree);
+    WalkRecorder alone;
+    int changedAlone = -1;
+    changeTheRest(aloneTree, aloneAside, alone, nullptr, changedAlone);
+    const std::int32_t aloneCount = alone.Walk(aloneTree.path(), "*.*");
+
+    TempFolder tree;
+    const TempFolder aside;
+    makeTree(tree);
+    ListingsAhead ahead([](std::size_t) {});
+    ahead.Begin();
+    WalkRecorder walk;
+    int changed = -1;
+    changeTheRest(tree, aside, walk, &ahead, changed);
+    const std::int32_t count = walk.Walk(tree.path(), "*.*", &ahead);
+    ASSERT_GT(changed, 0) << "every folder came before the top folder's files";
+
+    // The same calls, the tree's own name aside.
+    auto renamed = alone.calls;
+    for (Call& call : renamed) call.path.replace(0, aloneTree.path().size(), tree.path());
+    EXPECT_EQ(walk.calls, renamed);
+    EXPECT_EQ(count, aloneCount);
+    EXPECT_EQ(walk.failedFolders.size(), alone.failedFolders.size());
+}
+
+TEST(ListingsAhead, ReadsTheNearestFirstAndNoMoreThanItsBounds) {
+    TempFolder tree;
+    for (const char* name : {"s1", "s2", "s3", "s4"}) tree.Write(std::string(name) + "/f.txt", "x");
+    const std::u16string top = U16(tree.path()) + kPathSeparator;
+    const auto folder = [&top](const char* name) { return top + U16(name) + kPathSeparator; };
+    const std::vector<std::u16string> subfolders{u"s1", u"s2", u"s3", u"s4"};
+
+    std::vector<std::size_t> arrivals;
+    ListingsAhead ahead([&arrivals](std::size_t listings) { arrivals.push_back(listings); }, 2);
+    ahead.Announce(top, subfolders);
+    EXPECT_FALSE(ahead.HasWaiting()) << "read ahead before it began";
+
+    ahead.Begin();
+    ahead.Announce(top, subfolders);
+    EXPECT_EQ(arrivals, std::vector<std::size_t>{2});
+    EXPECT_TRUE(ahead.ReadOne());
+    EXPECT_TRUE(ahead.ReadOne());
+    EXPECT_FALSE(ahead.ReadOne()) << "more than two listings ahead";
+    EXPECT_FALSE(ahead.HasWaiting());
+
+    EXPECT_NE(ahead.Take(folder("s1")), nullptr) << "the first subfolder was not read first";
+    EXPECT_TRUE(ahead.HasWaiting()) << "a listing taken frees its room";
+    EXPECT_EQ(ahead.Take(folder("s3")), nullptr) << "s3 cannot have been read yet";
+    EXPECT_TRUE(ahead.ReadOne());  // s4: s3 is the walk's own now
+    EXPECT_NE(ahead.Take(folder("s2")), nullptr);
+    EXPECT_NE(ahead.Take(folder("s4")), nullptr);
+    EXPECT_FALSE(ahead.ReadOne());
+
+    // What lies under a folder the walk has left is dropped, read or not.
+    ahead.Announce(top, subfolders);
+    EXPECT_TRUE(ahead.ReadOne());
+    ahead.Passed(top);
+    EXPECT_FALSE(ahead.HasWaiting());
+    EXPECT_EQ(ahead.Take(folder("s1")), nullptr);
+
+    // However small the byte bound, one listing may be ahead, and no more.
+    ListingsAhead tight([](std::size_t) {}, 8, 1);
+    tight.Begin();
+    tight.Announce(top, subfolders);
+    EXPECT_TRUE(tight.ReadOne());
+    EXPECT_FALSE(tight.ReadOne());
+}
+
+}  // namespace
+}  // namespace textsearch
