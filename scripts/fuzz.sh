@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the fuzz target (clang, libFuzzer, AddressSanitizer and UBSan) and
-# runs it for the given number of seconds (default 600): the fast matcher and
-# the literal text loading must agree on every file, search text, setting and
-# code page it tries. A disagreement stops the run and leaves the input in
-# build/fuzz/tests/crash-*.
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UBSan) and
+# runs both at once for the given number of seconds (default 600): the fast
+# matcher and the literal text loading must agree on every file, search text,
+# setting and code page tried (fuzz_text_match), and the walk with folders
+# read ahead must meet what the walk alone meets on every tree tried
+# (fuzz_walk_ahead). A disagreement stops that target and leaves the input in
+# build/fuzz/tests/<target>-crash-*.
 #   bash scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

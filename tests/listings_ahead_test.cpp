@@ -9,14 +9,12 @@
 #include <unistd.h>
 #endif
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "listing_readers.h"
 #include "test_support.h"
 #include "textsearch/host_path.h"
 #include "walk/listings_ahead.h"
@@ -31,56 +29,6 @@ using testing::kSep;
 using testing::TempFolder;
 using testing::U16;
 using testing::WalkRecorder;
-
-// Threads that serve a ListingsAhead as the search's workers do: each sleeps
-// until a listing waits, reads it, and counts what it read.
-class Readers {
-public:
-    Readers(int threads, std::size_t mostListings, std::size_t mostBytes)
-        : ahead([this](std::size_t) { Wake(); }, mostListings, mostBytes) {
-        ahead.Begin();
-        for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); });
-    }
-    ~Readers() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
-    }
-
-    long Read() {
-        const std::lock_guard lock(mutex_);
-        return read_;
-    }
-
-    ListingsAhead ahead;
-
-private:
-    void Wake() {
-        { const std::lock_guard lock(mutex_); }
-        wake_.notify_all();
-    }
-
-    void Serve() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || ahead.HasWaiting(); });
-            if (stopping_) return;
-            lock.unlock();
-            const bool read = ahead.ReadOne();
-            lock.lock();
-            if (read) ++read_;
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    long read_ = 0;
-    std::vector<std::thread> threads_;
-};
 
 std::string Numbered(const char* prefix, int number) {
     std::string name(prefix);
@@ -124,7 +72,7 @@ TEST(ListingsAhead, TheWalkMeetsWhatItMeetsAloneWhateverTheReadersAndBounds) {
         const std::int32_t count = alone.Walk(tree.path(), "*.*");
         for (const int threads : {1, 3, 8}) {
             for (const Bounds bounds : {Bounds{1, 1}, Bounds{2, 4096}, Bounds{1024, std::size_t{16} << 20}}) {
-                Readers readers(threads, bounds.listings, bounds.bytes);
+                testing::ListingReaders readers(threads, bounds.listings, bounds.bytes);
                 WalkRecorder walk;
                 EXPECT_EQ(walk.Walk(tree.path(), "*.*", &readers.ahead), count);
                 ASSERT_EQ(walk.calls, alone.calls) << folders << " folders, " << threads << " threads";
