@@ -212,11 +212,14 @@ private:
     // Wakes as many idle workers as there are listings to read.
     void ListingsArrived(std::size_t listings) {
         std::size_t wake;
+        bool everyone;
         {
             const std::lock_guard lock(mutex_);
-            wake = std::min(listings, static_cast<std::size_t>(idleWorkers_));
+            const auto idle = static_cast<std::size_t>(idleWorkers_);
+            wake = std::min(listings, idle);
+            everyone = wake == idle;
         }
-        if (wake == static_cast<std::size_t>(idleWorkers_)) {
+        if (everyone) {
             work_.notify_all();
         } else {
             for (std::size_t i = 0; i < wake; ++i) work_.notify_one();
@@ -333,7 +336,11 @@ private:
             --idleWorkers_;
             if (ahead_.HasWaiting()) {
                 lock.unlock();
-                ahead_.ReadOne();
+                {
+                    // A folder open for listing takes a file's turn.
+                    const DescriptorBudget::FileTurn turn(&descriptors_);
+                    ahead_.ReadOne();
+                }
                 lock.lock();
                 continue;
             }
