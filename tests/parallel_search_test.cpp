@@ -10,8 +10,12 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
+#include <cstdio>
 #include <random>
+#include <type_traits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "page_cache.h"
@@ -149,6 +153,80 @@ TEST(ParallelSearch, GivesTheListOfTheWalkAloneWhenReadsWaitForTheDisk) {
         EXPECT_EQ(parallel.count, alone.count) << workers << " workers";
     }
 }
+
+#ifndef _WIN32
+// Files that vanish, come back, shrink to nothing, turn into a named pipe or
+// lose the word while cold searches run, and so between being listed (read
+// ahead or not) and being read: only those files' own answers may change.
+// Every other file is answered as by the walk alone, in walk order, no
+// problem is told of any other file, and no search hangs on a pipe.
+TEST(ParallelSearch, FilesThatChangeDuringTheSearchChangeOnlyTheirOwnAnswers) {
+    std::mt19937 random(2718);
+    TempFolder tree;
+    MakeTree(tree, random, 400);
+    std::vector<std::string> churned;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "c";
+        name += std::to_string(i % 4);
+        name += "/churn";
+        name += std::to_string(i);
+        name += ".txt";
+        tree.Write(name, "a needle");
+        churned.push_back(tree / name);
+    }
+    const auto churns = [](const std::string& text) { return text.find("/churn") != std::string::npos; };
+    const auto steady = [&churns](const auto& answers) {
+        std::decay_t<decltype(answers)> kept;
+        for (const auto& answer : answers) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(answer)>, std::u16string>) {
+                if (!churns(U8(answer))) kept.push_back(answer);
+            } else if (!churns(answer)) {
+                kept.push_back(answer);
+            }
+        }
+        return kept;
+    };
+    const std::vector<std::u16string> expected = steady(ByMatchFile(tree.path(), u"needle", false));
+    const std::vector<std::string> expectedProblems = steady(Searched(tree.path(), u"needle", false, 1).problems);
+
+    const auto put = [](const std::string& path, const char* text) {
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fputs(text, file);
+            std::fclose(file);
+        }
+    };
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        for (unsigned round = 0; !stop.load(); ++round) {
+            for (const std::string& path : churned) {
+                switch (round % 5) {
+                    case 0: unlink(path.c_str()); break;  // gone
+                    case 1: put(path, "a needle"); break;
+                    case 2: truncate(path.c_str(), 0); break;
+                    case 3:
+                        unlink(path.c_str());
+                        mkfifo(path.c_str(), 0600);
+                        break;
+                    default:
+                        unlink(path.c_str());
+                        put(path, "no such word");
+                        break;
+                }
+            }
+        }
+    });
+    bool evicted = true;
+    for (int workers = 2; workers <= 8 && evicted; ++workers) {
+        evicted = testing::EvictFromPageCache(tree.path());
+        const Outcome parallel = Searched(tree.path(), u"needle", false, workers);
+        EXPECT_EQ(steady(parallel.hits), expected) << workers << " workers";
+        EXPECT_EQ(steady(parallel.problems), expectedProblems) << workers << " workers";
+    }
+    stop = true;
+    churn.join();
+    if (!evicted) GTEST_SKIP() << "the page cache cannot be emptied here";
+}
+#endif
 
 TEST(ParallelSearch, ProblemsComeInWalkOrderWithTheHits) {
     // A sink that notes hits into the same log as the problems.
