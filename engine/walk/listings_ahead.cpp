@@ -89,6 +89,8 @@ void ListingsAhead::Forget(std::map<std::u16string, Slot, std::less<>>::iterator
 
 ReadAheadListing ListingsAhead::Take(std::u16string_view folderText) {
     ReadAheadListing taken;
+    // Only the walk announces, and only once begun: before, nothing is held.
+    if (!Begun()) return taken;
     std::size_t arrived;
     {
         std::unique_lock lock(mutex_);
@@ -110,6 +112,7 @@ ReadAheadListing ListingsAhead::Take(std::u16string_view folderText) {
 }
 
 void ListingsAhead::Passed(std::u16string_view folderText) {
+    if (!Begun()) return;  // nothing is held
     std::size_t arrived;
     {
         const std::lock_guard lock(mutex_);
@@ -156,7 +159,7 @@ bool ListingsAhead::ReadOne() {
     try {
         listing = ReadListingAhead(folderText, subfolderNames, bytes);
     } catch (const std::bad_alloc&) {
-        listing.reset();
+        // Left null: the walk reads the folder itself.
     }
     std::size_t arrived;
     {
