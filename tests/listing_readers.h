@@ -3,9 +3,12 @@
 // object reads ahead from the start.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,5 +38,26 @@ private:
     long read_ = 0;
     std::vector<std::thread> threads_;
 };
+
+// Subfolders to announce by hand, by their names; WalkTo plays the walk's
+// listing of them coming to the `walked`th.
+class NamedSubfolders final : public Subfolders {
+public:
+    explicit NamedSubfolders(std::vector<std::u16string> names) : names_(std::move(names)) {}
+    std::size_t Count() const override { return names_.size(); }
+    bool Next(std::size_t& at, std::u16string& name) const override;
+    void WalkTo(std::size_t walked) { walkedTo_ = walked; }
+
+private:
+    std::vector<std::u16string> names_;
+    std::atomic<std::size_t> walkedTo_{0};
+};
+
+// The state of the folder `folderText` (ending in the separator) now, as
+// the walk takes it when it opens the folder.
+FolderState StateNow(const std::u16string& folderText);
+
+// Waits until folders changed before the call count as settled when read.
+void WaitUntilSettled();
 
 }  // namespace textsearch::testing

@@ -88,46 +88,67 @@ TEST(ListingsAhead, TheWalkMeetsWhatItMeetsAloneWhateverTheReadersAndBounds) {
 }
 
 // The walk reads ahead whatever was announced, then the folders it has not
-// entered yet are replaced, removed, or swapped for a file or a link before
-// it comes to them: it must meet what stands there then, as alone.
+// entered yet are changed before it comes to them: a file added or removed,
+// the folder removed and made again (where the file system hands out the
+// inode again, with the same identity), replaced by a new one, removed, or
+// swapped for a file or a link. It must meet what stands there then, as
+// alone, and take the listings read ahead of the folders left as they were.
 TEST(ListingsAhead, AFolderChangedAfterItWasReadAheadIsListedAnew) {
-    constexpr int kFolders = 12;
+    constexpr int kFolders = 16;
+    constexpr int kWays = 8;
     const auto makeTree = [](const TempFolder& tree) {
         for (int i = 0; i < kFolders; ++i) tree.Write(Numbered("s", i) + "/old.txt", "x");
         tree.Write("elsewhere/other.txt", "x");
         // Named to come first where listings are sorted (NTFS).
         for (int i = 0; i < 3; ++i) tree.Write(Numbered("a", i) + ".txt", "x");
+        testing::WaitUntilSettled();
     };
     // At the first file of the top folder, each subfolder not yet entered is
-    // changed, in turn one of four ways.
+    // changed, in turn one of the ways, or left as it is.
     const auto changeTheRest = [](const TempFolder& tree, const TempFolder& aside, WalkRecorder& walk,
-                                  ListingsAhead* ahead, int& changed) {
-        walk.act = [&tree, &aside, &walk, &changed, ahead](const Call& call, bool&) {
+                                  ListingsAhead* ahead, int& changed, int& unchanged) {
+        walk.act = [&tree, &aside, &walk, &changed, &unchanged, ahead](const Call& call, bool&) {
             if (call.kind != fkFile || changed >= 0 || FsPath(call.path).parent_path() != FsPath(tree.path())) return;
             if (ahead != nullptr)
                 while (ahead->ReadOne()) {
                 }
             changed = 0;
+            unchanged = 0;
             for (int i = 0; i < kFolders; ++i) {
                 const std::string name = Numbered("s", i);
                 if (walk.Count(Call{tree / name, fkFolder}) > 0) continue;
                 const std::filesystem::path folder = FsPath(tree / name);
-                switch (changed++ % 4) {
-                    case 0:  // replaced by a new folder of that name
+                switch (changed++ % kWays) {
+                    case 0: tree.Write(name + "/added.txt", "x"); break;
+                    case 1: std::filesystem::remove(folder / "old.txt"); break;
+                    case 2: {
+                        // Made again until it is given its old inode, where that happens.
+                        const std::u16string text = U16(tree / name) + kPathSeparator;
+                        const FolderIdentity before = testing::StateNow(text).identity;
+                        for (int tries = 0; tries < 8; ++tries) {
+                            std::filesystem::remove_all(folder);
+                            std::filesystem::create_directory(folder);
+                            if (testing::StateNow(text).identity == before) break;
+                        }
+                        tree.Write(name + "/new.txt", "x");
+                        break;
+                    }
+                    case 3:  // replaced by a new folder of that name
                         std::filesystem::rename(folder, FsPath(aside / name));
                         tree.Write(name + "/new.txt", "x");
                         break;
-                    case 1: std::filesystem::remove_all(folder); break;
-                    case 2:
+                    case 4: std::filesystem::remove_all(folder); break;
+                    case 5:
                         std::filesystem::remove_all(folder);
                         tree.Write(name, "now a file");
                         break;
-                    default:
+                    case 6:
 #ifndef _WIN32
                         std::filesystem::remove_all(folder);
                         std::filesystem::create_directory_symlink(FsPath(tree / "elsewhere"), folder);
 #endif
                         break;
+                    default: ++unchanged; break;
                 }
             }
         };
@@ -137,7 +158,8 @@ TEST(ListingsAhead, AFolderChangedAfterItWasReadAheadIsListedAnew) {
     makeTree(aloneTree);
     WalkRecorder alone;
     int changedAlone = -1;
-    changeTheRest(aloneTree, aloneAside, alone, nullptr, changedAlone);
+    int unchangedAlone = 0;
+    changeTheRest(aloneTree, aloneAside, alone, nullptr, changedAlone, unchangedAlone);
     const std::int32_t aloneCount = alone.Walk(aloneTree.path(), "*.*");
 
     TempFolder tree;
@@ -147,9 +169,10 @@ TEST(ListingsAhead, AFolderChangedAfterItWasReadAheadIsListedAnew) {
     ahead.Begin();
     WalkRecorder walk;
     int changed = -1;
-    changeTheRest(tree, aside, walk, &ahead, changed);
+    int unchanged = 0;
+    changeTheRest(tree, aside, walk, &ahead, changed, unchanged);
     const std::int32_t count = walk.Walk(tree.path(), "*.*", &ahead);
-    ASSERT_GT(changed, 0) << "every folder came before the top folder's files";
+    ASSERT_GE(changed, kWays) << "too many folders came before the top folder's files";
 
     // The same calls, the tree's own name aside.
     auto renamed = alone.calls;
@@ -157,6 +180,7 @@ TEST(ListingsAhead, AFolderChangedAfterItWasReadAheadIsListedAnew) {
     EXPECT_EQ(walk.calls, renamed);
     EXPECT_EQ(count, aloneCount);
     EXPECT_EQ(walk.failedFolders.size(), alone.failedFolders.size());
+    EXPECT_GE(ahead.Used(), static_cast<std::size_t>(unchanged)) << "a folder left as it was was read again";
 }
 
 TEST(ListingsAhead, ReadsTheNearestFirstAndNoMoreThanItsBounds) {
@@ -164,7 +188,12 @@ TEST(ListingsAhead, ReadsTheNearestFirstAndNoMoreThanItsBounds) {
     for (const char* name : {"s1", "s2", "s3", "s4"}) tree.Write(std::string(name) + "/f.txt", "x");
     const std::u16string top = U16(tree.path()) + kPathSeparator;
     const auto folder = [&top](const char* name) { return top + U16(name) + kPathSeparator; };
-    const std::vector<std::u16string> subfolders{u"s1", u"s2", u"s3", u"s4"};
+    const auto subfolders =
+        std::make_shared<testing::NamedSubfolders>(std::vector<std::u16string>{u"s1", u"s2", u"s3", u"s4"});
+    testing::WaitUntilSettled();
+    const auto take = [&folder](ListingsAhead& from, const char* name) {
+        return from.Take(folder(name), testing::StateNow(folder(name)));
+    };
 
     std::vector<std::size_t> arrivals;
     ListingsAhead ahead([&arrivals](std::size_t listings) { arrivals.push_back(listings); }, 2);
@@ -179,20 +208,22 @@ TEST(ListingsAhead, ReadsTheNearestFirstAndNoMoreThanItsBounds) {
     EXPECT_FALSE(ahead.ReadOne()) << "more than two listings ahead";
     EXPECT_FALSE(ahead.HasWaiting());
 
-    EXPECT_NE(ahead.Take(folder("s1")), nullptr) << "the first subfolder was not read first";
+    EXPECT_NE(take(ahead, "s1"), nullptr) << "the first subfolder was not read first";
     EXPECT_TRUE(ahead.HasWaiting()) << "a listing taken frees its room";
-    EXPECT_EQ(ahead.Take(folder("s3")), nullptr) << "s3 cannot have been read yet";
+    EXPECT_EQ(take(ahead, "s3"), nullptr) << "s3 cannot have been read yet";
+    subfolders->WalkTo(3);
     EXPECT_TRUE(ahead.ReadOne());  // s4: s3 is the walk's own now
-    EXPECT_NE(ahead.Take(folder("s2")), nullptr);
-    EXPECT_NE(ahead.Take(folder("s4")), nullptr);
+    EXPECT_NE(take(ahead, "s2"), nullptr);
+    EXPECT_NE(take(ahead, "s4"), nullptr);
     EXPECT_FALSE(ahead.ReadOne());
 
     // What lies under a folder the walk has left is dropped, read or not.
+    subfolders->WalkTo(0);
     ahead.Announce(top, subfolders);
     EXPECT_TRUE(ahead.ReadOne());
     ahead.Passed(top);
     EXPECT_FALSE(ahead.HasWaiting());
-    EXPECT_EQ(ahead.Take(folder("s1")), nullptr);
+    EXPECT_EQ(take(ahead, "s1"), nullptr);
 
     // However small the byte bound, one listing may be ahead, and no more.
     ListingsAhead tight([](std::size_t) {}, 8, 1);

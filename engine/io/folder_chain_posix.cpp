@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 
 #include "io/file_reading.h"
+#include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"
 
 namespace textsearch {
@@ -15,6 +17,12 @@ namespace textsearch {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// Whether an access control list beyond the mode's own bits is there; one
+// that cannot be told of counts as there.
+bool HasAccessList(ssize_t asked) { return asked >= 0 || (errno != ENODATA && errno != ENOTSUP); }
 
 // The entry name when `path` is `folder` followed by one name, else empty.
 std::u16string_view EntryNameIn(std::u16string_view folder, std::u16string_view path) {
@@ -27,16 +35,6 @@ std::u16string_view EntryNameIn(std::u16string_view folder, std::u16string_view 
 }
 
 }  // namespace
-
-FolderIdentity IdentityOf(const struct stat& folder) {
-    return FolderIdentity{true, static_cast<std::uint64_t>(folder.st_dev), static_cast<std::uint64_t>(folder.st_ino)};
-}
-
-FolderIdentity IdentityOf(int fd) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return {};
-    return IdentityOf(st);
-}
 
 OpenFolders::OpenFolders(std::size_t heldFolders) : chain_(std::make_unique<Chain>(heldFolders)) {}
 OpenFolders::~OpenFolders() = default;
@@ -56,20 +54,26 @@ bool OpenFolders::OpensByPath(std::u16string_view path) {
 
 OpenFolders::Chain::Chain(std::size_t heldLevels) : heldLevels_(heldLevels > 0 ? heldLevels : 1), self_(geteuid()) {}
 
-bool OpenFolders::Chain::OthersCanChange(const struct stat& folder) const {
+template <typename HasAccessList>
+bool OpenFolders::Chain::OthersCanChange(const struct stat& folder, HasAccessList hasAccessList) {
     if (folder.st_uid != self_ && folder.st_uid != 0) return true;
-    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if ((folder.st_mode & S_IWOTH) != 0) return true;
+    if ((folder.st_mode & S_IWGRP) == 0) return false;
+    // With an access list the group's bits are its mask, which may let
+    // named users and groups write.
+    return !privateGroup_.Is(folder.st_gid) || hasAccessList();
 }
 
 // Every folder the path names on the way, itself included, as written: a
 // link on the way may be pointed elsewhere by whoever can change the folder
 // it stands in, so a path through a link counts as one others can change.
-bool OpenFolders::Chain::OthersCanChangeAnyFolderOn(std::u16string_view folderText) const {
+bool OpenFolders::Chain::OthersCanChangeAnyFolderOn(std::u16string_view folderText) {
     std::string path = HostBytesFromText(AbsolutePathText(std::u16string(folderText)));
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const auto othersCanChange = [this](const std::string& folder) {
         struct stat st;
-        return lstat(folder.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || OthersCanChange(st);
+        if (lstat(folder.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return true;
+        return OthersCanChange(st, [&folder] { return HasAccessList(lgetxattr(folder.c_str(), kAccessList, nullptr, 0)); });
     };
     if (path.starts_with('/') && othersCanChange("/")) return true;
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
@@ -106,8 +110,10 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
     if (facts != nullptr) level.identity = IdentityOf(*facts);
     const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameIn(text_, folder);
     if (levels_.size() == levels_.capacity()) levels_.reserve(2 * levels_.size() + 16);
+    const auto hasAccessList = [fd] { return HasAccessList(fgetxattr(fd, kAccessList, nullptr, 0)); };
     if (name.empty()) {
-        level.othersCanChange = facts == nullptr || OthersCanChangeAnyFolderOn(folderText);
+        level.ownersKept = KernelKeepsOwners(fd);
+        level.othersCanChange = !level.ownersKept || facts == nullptr || OthersCanChangeAnyFolderOn(folderText);
         level.start = true;
         level.startText.assign(folderText);
         std::u16string text(folderText);
@@ -119,7 +125,12 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
         const Level& parent = levels_.back();
         const bool enteredByName = parent.currentName != nullptr && !parent.currentIsLink &&
                                    HostBytesFromText(name) == parent.currentName;
-        level.othersCanChange = parent.othersCanChange || !enteredByName || facts == nullptr || OthersCanChange(*facts);
+        // A mount point changes the file system; below it, the parent's holds.
+        level.ownersKept = facts != nullptr && parent.identity.known && facts->st_dev == parent.identity.device
+                               ? parent.ownersKept
+                               : KernelKeepsOwners(fd);
+        level.othersCanChange = parent.othersCanChange || !enteredByName || facts == nullptr || !level.ownersKept ||
+                                OthersCanChange(*facts, hasAccessList);
         if (text_.capacity() < text_.size() + name.size() + 1) text_.reserve(2 * (text_.size() + name.size() + 1));
         text_ += name;
         text_ += kPathSeparator;
@@ -159,7 +170,8 @@ int OpenFolders::Chain::HandleFor(std::u16string_view path, const char*& hostNam
         if (!name.empty()) {
             const Level& newest = levels_.back();
             AppendHostBytesFromText(name, hostName_);
-            if (!newest.othersCanChange && newest.currentName != nullptr && hostName_ == newest.currentName)
+            if (!newest.othersCanChange && newest.currentName != nullptr && !newest.currentIsLink &&
+                hostName_ == newest.currentName)
                 kind = newest.currentKind;
             hostName = hostName_.c_str();
             return newest.fd;

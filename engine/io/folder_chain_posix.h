@@ -8,10 +8,13 @@
 //
 // Each level also knows whether someone other than this user or the
 // system's administrator can change what its entries are: the folder or one
-// above it on the path is writable by a group or by others, or owned by
-// another user, or the walk came to it through a link. What the listing saw
-// of an entry there may be swapped for something else before it is opened,
-// so the chain does not tell it on.
+// above it on the path is writable by others, or by a group other than the
+// user's private one (or an access control list grants more), or owned by
+// another user, or the walk came to it through a link, or it lies on a file
+// system whose owners and modes are not this kernel's own (FUSE, network
+// file systems). What the listing saw of an entry there may be swapped for
+// something else before it is opened, so the chain does not tell it on; nor
+// does it for a link, whose target may lie anywhere.
 #pragma once
 
 #include <sys/stat.h>
@@ -22,8 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "io/folder_state_posix.h"
 #include "io/open_folders.h"
-#include "walk/listing.h"
+#include "io/private_group_posix.h"
 
 namespace textsearch {
 
@@ -67,6 +71,7 @@ private:
         std::u16string startText;  // a start's own folder text
         std::u16string textBefore;  // a start's: the chain's text before it
         FolderIdentity identity;
+        bool ownersKept = false;      // by this kernel, on the folder's file system
         bool othersCanChange = true;  // what its entries are; see above
         int fd = -1;                  // -1 while released
         const char* currentName = nullptr;
@@ -74,14 +79,16 @@ private:
         bool currentIsLink = false;
     };
 
-    bool OthersCanChange(const struct stat& folder) const;
-    bool OthersCanChangeAnyFolderOn(std::u16string_view folderText) const;
+    template <typename HasAccessList>
+    bool OthersCanChange(const struct stat& folder, HasAccessList hasAccessList);
+    bool OthersCanChangeAnyFolderOn(std::u16string_view folderText);
     void Release(Level& level);
     void TakeBack(std::size_t index);
     int OpenChecked(int parent, const std::u16string& name, const FolderIdentity& identity) const;
 
     const std::size_t heldLevels_;
     const uid_t self_;
+    PrivateGroup privateGroup_;
     std::vector<Level> levels_;
     std::u16string text_;   // the newest folder's text, ending in the separator
     std::string hostName_;  // HandleFor's answer, kept to spare an allocation per file
@@ -90,9 +97,5 @@ private:
 // Opens the folder `folderText` (empty for the current one) by its path, for
 // listing. Returns the descriptor, or -1 with errno set.
 int OpenFolderByPath(std::u16string_view folderText);
-
-// The identity of an open folder, or an unknown one.
-FolderIdentity IdentityOf(int fd);
-FolderIdentity IdentityOf(const struct stat& folder);
 
 }  // namespace textsearch

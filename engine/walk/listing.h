@@ -12,13 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "io/folder_state.h"
+
 namespace textsearch {
 
 class OpenFolders;
 class ListingsAhead;
 
 // A folder's entries read whole by another thread ahead of the walk, in the
-// host's own form, with the identity of the folder read.
+// host's own form, with the state of the folder just before they were read.
 struct ListingRead;
 struct ListingReadDeleter {
     void operator()(ListingRead* listing) const noexcept;
@@ -34,30 +36,35 @@ inline constexpr std::int32_t faArchive = 0x20;
 inline constexpr std::int32_t faSymLink = 0x400;
 inline constexpr std::int32_t faAnyFile = 0x1FF;
 
-// Identity of a listed folder, for telling when a folder link leads back into
-// a folder already being walked: the device and inode, or on Windows the
-// volume's serial number and the 128-bit file id. `known` is false where the
-// host cannot say.
-struct FolderIdentity {
-    bool known = false;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t inodeHigh = 0;  // the upper half of a 128-bit file id
-    bool operator==(const FolderIdentity&) const = default;
+// The subfolders of one listing in its order, those reached through a link
+// left out (the walk decides where a link may lead): what reading ahead
+// needs of a listing, shared with it rather than copied, however many there
+// are. Never changed once made; read on any thread.
+class Subfolders {
+public:
+    virtual ~Subfolders() = default;
+    virtual std::size_t Count() const = 0;
+    // Appends the name of the first subfolder at or after position `at`,
+    // and past any the walk's own listing of them has come to, to `name`,
+    // and moves `at` past it; false when none is left.
+    virtual bool Next(std::size_t& at, std::u16string& name) const = 0;
 };
 
 struct TSearchRec {
     std::u16string Name;    // the entry's name
     std::int32_t Attr = 0;  // the entry's attribute bits
-    FolderIdentity Folder;  // the listed folder itself
+    // The listed folder itself, for telling when a folder link leads back
+    // into a folder already being walked.
+    FolderIdentity Folder;
     std::int32_t ExcludeAttr = 0;
     void* FindHandle = nullptr;
     // Set before FindFirst: the walk's open folders, which the listing opens
     // its folder through and joins until FindClose. Null: by its path alone.
     OpenFolders* Folders = nullptr;
     // Set before FindFirst: listings read ahead, one of which stands in for
-    // reading the folder when it is of this very folder, and to which the
-    // subfolders of a folder read here are announced. Null: none.
+    // reading the folder when it is certain to be what reading it now would
+    // give (StillCurrent), and to which the subfolders of a folder read here
+    // are announced. Null: none.
     ListingsAhead* Ahead = nullptr;
 
     TSearchRec() = default;
@@ -76,12 +83,15 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
 int FindNext(TSearchRec& rec);
 
 // Reads the folder `folderText` (ending in the separator) whole, by its path,
-// on any thread, for FindFirst to take in its turn; appends the names of its
-// subfolders to `subfolderNames` (those reached through a link left out: the
-// walk decides where a link may lead) and its size in memory to `bytes`.
-// Null when it could not be read whole.
-ReadAheadListing ReadListingAhead(std::u16string_view folderText, std::vector<std::u16string>& subfolderNames,
-                                  std::size_t& bytes);
+// on any thread, for FindFirst to take in its turn; adds its size in memory
+// to `bytes`. Null when it could not be read whole.
+ReadAheadListing ReadListingAhead(std::u16string_view folderText, std::size_t& bytes);
+
+// The state of the folder just before `listing` was read.
+const FolderState& StateBeforeReading(const ListingRead& listing);
+
+// The subfolders of `listing`, sharing its names.
+std::shared_ptr<const Subfolders> SubfoldersOf(const ListingRead& listing);
 
 // Ends the listing; harmless when none is open.
 void FindClose(TSearchRec& rec);

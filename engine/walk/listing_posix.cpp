@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "io/folder_chain_posix.h"
+#include "io/folder_state_posix.h"
 #include "textsearch/host_path.h"
 #include "walk/listing.h"
 #include "walk/listings_ahead.h"
@@ -36,30 +39,62 @@ struct Entry {
     EntryKind kind;
 };
 
-// One folder's entries in the order the file system gave them.
-struct Listing {
+bool IsSubfolder(const Entry& entry, const char* name) {
+    return entry.kind == EntryKind::Folder && (entry.attr & faSymLink) == 0 && !IsDotOrDotDot(name);
+}
+
+// One folder's entries in the order the file system gave them, never
+// changed once read: the walk lists from them, and reading ahead shares
+// them for the names of the subfolders.
+struct Entries final : Subfolders {
     std::string names;
     std::vector<Entry> entries;
-    std::size_t next = 0;
     int endCode = kEndOfListing;  // what follows the last entry: the end, or the read's error
+    std::size_t subfolders = 0;
+    bool hasLinks = false;
+    // How far the walk's listing of these entries has come, for reading
+    // ahead to go on from there.
+    mutable std::atomic<std::size_t> walkedTo{0};
+
+    std::size_t Count() const override { return subfolders; }
+
+    bool Next(std::size_t& at, std::u16string& name) const override {
+        at = std::max(at, walkedTo.load(std::memory_order_relaxed));
+        while (at < entries.size()) {
+            const Entry& entry = entries[at++];
+            const char* entryName = names.c_str() + entry.nameAt;
+            if (!IsSubfolder(entry, entryName)) continue;
+            AppendTextFromHostBytes(entryName, name);
+            return true;
+        }
+        return false;
+    }
+
+    std::size_t Bytes() const { return sizeof *this + names.capacity() + entries.capacity() * sizeof(Entry); }
+};
+
+// The walk's listing of one folder: its entries, and how far it has come.
+struct Listing {
+    std::shared_ptr<const Entries> read;
+    // The entries the walk lists: those read, or a copy of them in which
+    // what the links lead to was looked at again (see ListWithAhead).
+    const std::vector<Entry>* entries = nullptr;
+    std::vector<Entry> relinked;
+    std::size_t next = 0;
     OpenFolders::Chain* chain = nullptr;  // that holds the folder, when there is one
     std::size_t level = 0;                // in the chain
 };
 
-// The names of the subfolders a listing holds, those behind a link left out.
-void AppendSubfolderNames(const Listing& listing, std::vector<std::u16string>& names) {
-    for (const Entry& entry : listing.entries) {
-        if (entry.kind != EntryKind::Folder || (entry.attr & faSymLink) != 0) continue;
-        const char* name = listing.names.c_str() + entry.nameAt;
-        if (IsDotOrDotDot(name)) continue;
-        names.push_back(TextFromHostBytes(name));
-    }
-}
-
 std::int32_t KindAttributes(EntryKind kind) { return kind == EntryKind::Folder ? faDirectory : 0; }
 
-// Folder links count as folders, as the walk must enter them; a link that
-// leads nowhere is a file.
+// What a link leads to, now; a link that leads nowhere is a file.
+EntryKind LinkedKind(int folder, const char* name) {
+    struct stat st;
+    if (fstatat(folder, name, &st, 0) != 0) return EntryKind::Unknown;
+    return S_ISDIR(st.st_mode) ? EntryKind::Folder : S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Special;
+}
+
+// Folder links count as folders, as the walk must enter them.
 EntryKind KindOf(int folder, const dirent64* entry, std::int32_t& attr) {
     struct stat st;
     unsigned char type = entry->d_type;
@@ -72,22 +107,20 @@ EntryKind KindOf(int folder, const dirent64* entry, std::int32_t& attr) {
         case DT_REG: return EntryKind::RegularFile;
         case DT_LNK:
             attr |= faSymLink;
-            if (fstatat(folder, entry->d_name, &st, 0) != 0) return EntryKind::Unknown;
-            return S_ISDIR(st.st_mode) ? EntryKind::Folder : S_ISREG(st.st_mode) ? EntryKind::RegularFile
-                                                                                  : EntryKind::Special;
+            return LinkedKind(folder, entry->d_name);
         default: return EntryKind::Special;
     }
 }
 
 // Reads every entry of the folder open as `fd`, straight from the kernel:
 // the descriptor stays the folder's handle, with no stream of its own.
-void ReadEntries(int fd, Listing& listing) {
+void ReadEntries(int fd, Entries& read) {
     alignas(dirent64) char block[16384];
     for (;;) {
         const ssize_t got = getdents64(fd, block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            if (got < 0) listing.endCode = errno;
+            if (got < 0) read.endCode = errno;
             return;
         }
         for (ssize_t at = 0; at < got;) {
@@ -96,67 +129,79 @@ void ReadEntries(int fd, Listing& listing) {
             std::int32_t attr = 0;
             if (entry->d_name[0] == '.' && !IsDotOrDotDot(entry->d_name)) attr |= faHidden;
             const EntryKind kind = IsDotOrDotDot(entry->d_name) ? EntryKind::Folder : KindOf(fd, entry, attr);
-            listing.entries.push_back(Entry{listing.names.size(), attr | KindAttributes(kind), kind});
-            listing.names.append(entry->d_name);
-            listing.names.push_back('\0');
+            const Entry listed{read.names.size(), attr | KindAttributes(kind), kind};
+            read.entries.push_back(listed);
+            read.names.append(entry->d_name);
+            read.names.push_back('\0');
+            if (IsSubfolder(listed, entry->d_name)) ++read.subfolders;
+            if ((attr & faSymLink) != 0) read.hasLinks = true;
         }
     }
 }
 
-}  // namespace
-
-// A listing read ahead, and the folder it is of.
-struct ListingRead {
-    Listing listing;
-    FolderIdentity identity;
-};
-
-void ListingReadDeleter::operator()(ListingRead* listing) const noexcept { delete listing; }
-
-namespace {
-
-// Takes the listing of the folder open as `fd` that was read ahead, when it
-// is of this very folder; otherwise reads the folder and announces its
-// subfolders, to be read ahead in turn.
-void ListWithAhead(ListingsAhead& ahead, std::u16string_view folderText, int fd, const struct stat* facts,
-                   Listing& listing) {
-    if (ReadAheadListing ready = ahead.Take(folderText);
-        ready != nullptr && facts != nullptr && ready->identity == IdentityOf(*facts)) {
-        listing = std::move(ready->listing);
-        return;
-    }
-    ReadEntries(fd, listing);
-    if (!ahead.Begun()) return;
-    try {
-        std::vector<std::u16string> subfolderNames;
-        AppendSubfolderNames(listing, subfolderNames);
-        ahead.Announce(folderText, subfolderNames);
-    } catch (const std::bad_alloc&) {
-        // Not read ahead: the walk reads those folders itself.
-    }
+std::shared_ptr<const Entries> ReadAll(int fd) {
+    auto read = std::make_shared<Entries>();
+    ReadEntries(fd, *read);
+    return read;
 }
 
 }  // namespace
 
-ReadAheadListing ReadListingAhead(std::u16string_view folderText, std::vector<std::u16string>& subfolderNames,
-                                  std::size_t& bytes) {
+// A listing read ahead, and the folder's state before it was read.
+struct ListingRead {
+    std::shared_ptr<const Entries> read;
+    FolderState state;
+};
+
+void ListingReadDeleter::operator()(ListingRead* listing) const noexcept { delete listing; }
+
+const FolderState& StateBeforeReading(const ListingRead& listing) { return listing.state; }
+
+std::shared_ptr<const Subfolders> SubfoldersOf(const ListingRead& listing) { return listing.read; }
+
+namespace {
+
+// Takes the listing of the folder open as `fd` read ahead, when it is
+// certain to be what reading the folder now would give; otherwise reads the
+// folder and announces its subfolders, to be read ahead in turn. A link's
+// target may have changed without its folder changing: in a listing read
+// ahead each link is looked at again, as reading now would.
+void ListWithAhead(ListingsAhead& ahead, std::u16string_view folderText, int fd, const struct stat* facts,
+                   Listing& listing) {
+    if (ReadAheadListing ready = ahead.Take(folderText, facts != nullptr ? StateOf(*facts) : FolderState{})) {
+        listing.read = std::move(ready->read);
+        if (!listing.read->hasLinks) return;
+        listing.relinked = listing.read->entries;
+        for (Entry& entry : listing.relinked) {
+            if ((entry.attr & faSymLink) == 0) continue;
+            entry.kind = LinkedKind(fd, listing.read->names.c_str() + entry.nameAt);
+            entry.attr = (entry.attr & ~faDirectory) | KindAttributes(entry.kind);
+        }
+        listing.entries = &listing.relinked;
+        return;
+    }
+    listing.read = ReadAll(fd);
+    if (ahead.Begun()) ahead.Announce(folderText, listing.read);
+}
+
+}  // namespace
+
+ReadAheadListing ReadListingAhead(std::u16string_view folderText, std::size_t& bytes) {
     const int fd = OpenFolderByPath(folderText);
     if (fd < 0) return nullptr;
-    ReadAheadListing read;
+    ReadAheadListing ready;
     try {
-        read.reset(new ListingRead);
-        read->identity = IdentityOf(fd);
-        ReadEntries(fd, read->listing);
+        ready.reset(new ListingRead);
+        ready->state = StateBeforeListing(fd);
+        ready->read = ReadAll(fd);
     } catch (...) {
         close(fd);
         throw;
     }
     close(fd);
-    if (!read->identity.known || read->listing.endCode != kEndOfListing) return nullptr;
-    AppendSubfolderNames(read->listing, subfolderNames);
-    const Listing& listing = read->listing;
-    bytes += sizeof(ListingRead) + listing.names.capacity() + listing.entries.capacity() * sizeof(Entry);
-    return read;
+    if (!ready->state.identity.known || ready->read->endCode != kEndOfListing) return nullptr;
+    bytes += sizeof(ListingRead) + ready->read->Bytes();
+    return ready;
 }
 
 bool IsEndOfListing(int code) { return code == kEndOfListing; }
@@ -166,10 +211,12 @@ int OutOfMemoryCode() { return ENOMEM; }
 int FindNext(TSearchRec& rec) {
     auto* listing = static_cast<Listing*>(rec.FindHandle);
     if (listing == nullptr) return EBADF;
-    while (listing->next < listing->entries.size()) {
-        const Entry& entry = listing->entries[listing->next++];
+    const std::vector<Entry>& entries = *listing->entries;
+    while (listing->next < entries.size()) {
+        const Entry& entry = entries[listing->next++];
         if ((entry.attr & rec.ExcludeAttr) != 0) continue;
-        const char* name = listing->names.c_str() + entry.nameAt;
+        listing->read->walkedTo.store(listing->next, std::memory_order_relaxed);
+        const char* name = listing->read->names.c_str() + entry.nameAt;
         rec.Attr = entry.attr;
         rec.Name.clear();
         AppendTextFromHostBytes(name, rec.Name);
@@ -177,7 +224,7 @@ int FindNext(TSearchRec& rec) {
             listing->chain->SetCurrentEntry(listing->level, name, entry.kind, (entry.attr & faSymLink) != 0);
         return 0;
     }
-    return listing->endCode;
+    return listing->read->endCode;
 }
 
 int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec) {
@@ -198,8 +245,9 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
         if (rec.Ahead != nullptr) {
             ListWithAhead(*rec.Ahead, folder, fd, known ? &facts : nullptr, *listing);
         } else {
-            ReadEntries(fd, *listing);
+            listing->read = ReadAll(fd);
         }
+        if (listing->entries == nullptr) listing->entries = &listing->read->entries;
         rec.Folder = known ? IdentityOf(facts) : FolderIdentity{};
         if (chain != nullptr) {
             listing->level = chain->Push(folder, fd, known ? &facts : nullptr);

@@ -3,13 +3,15 @@
 // the system in its long form, so that no path limit ends a deep tree.
 #include <windows.h>
 
-#include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/folder_state_win32.h"
 #include "io/long_path_win32.h"
 #include "walk/listing.h"
 #include "walk/listings_ahead.h"
@@ -29,66 +31,81 @@ bool Excluded(const WIN32_FIND_DATAW& data, const TSearchRec& rec) {
     return (static_cast<std::int32_t>(data.dwFileAttributes) & rec.ExcludeAttr) != 0;
 }
 
-// Which folder the listing of `pattern` (in its long form) lists, whatever
-// links led to it: the volume and the file id (128 bits where the system
-// gives them, as on ReFS; else the 64-bit file index). The folder is the
-// pattern without its "*.*", so that its trailing separator keeps a drive's
-// root the root. Unknown when the folder cannot be opened for it.
-FolderIdentity IdentityOf(std::wstring_view pattern) {
-    constexpr std::size_t kEveryEntry = 3;  // "*.*"
-    const std::wstring folder(pattern.substr(0, pattern.size() >= kEveryEntry ? pattern.size() - kEveryEntry : 0));
-    const HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return {};
-    FolderIdentity identity;
-    FILE_ID_INFO id;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
-        std::uint64_t halves[2];
-        static_assert(sizeof halves == sizeof id.FileId.Identifier);
-        std::memcpy(halves, id.FileId.Identifier, sizeof halves);
-        identity = FolderIdentity{true, id.VolumeSerialNumber, halves[0], halves[1]};
-    } else if (GetFileInformationByHandle(handle, &info)) {
-        identity = FolderIdentity{true, info.dwVolumeSerialNumber,
-                                  static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
-    }
-    CloseHandle(handle);
-    return identity;
+// The folder a pattern (in its long form) lists: the pattern without its
+// "*.*", so that its trailing separator keeps a drive's root the root.
+std::wstring_view FolderOf(std::wstring_view pattern) {
+    return pattern.substr(0, pattern.size() >= kEveryEntry.size() ? pattern.size() - kEveryEntry.size() : 0);
 }
 
-}  // namespace
+bool IsDotOrDotDot(std::u16string_view name) { return name == u"." || name == u".."; }
 
-// A folder's entries read whole, and the folder they are of.
-struct ListingRead {
+// A link or junction may lead anywhere: the walk decides on those.
+bool IsSubfolder(std::int32_t attr, std::u16string_view name) {
+    return (attr & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+           !IsDotOrDotDot(name);
+}
+
+// One folder's entries read whole, never changed once read.
+struct Entries final : Subfolders {
     struct Entry {
         std::size_t nameAt;  // of the name, NUL-terminated, in the names
         std::int32_t attr;
     };
     std::u16string names;
     std::vector<Entry> entries;
-    FolderIdentity identity;
+    std::size_t subfolders = 0;
+    // How far the walk's listing of these entries has come, for reading
+    // ahead to go on from there.
+    mutable std::atomic<std::size_t> walkedTo{0};
+
+    std::size_t Count() const override { return subfolders; }
+
+    bool Next(std::size_t& at, std::u16string& name) const override {
+        at = std::max(at, walkedTo.load(std::memory_order_relaxed));
+        while (at < entries.size()) {
+            const Entry& entry = entries[at++];
+            const std::u16string_view entryName(names.c_str() + entry.nameAt);
+            if (!IsSubfolder(entry.attr, entryName)) continue;
+            name += entryName;
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// A folder's entries read whole, and the folder's state before they were.
+struct ListingRead {
+    std::shared_ptr<const Entries> read;
+    FolderState state;
 };
 
 void ListingReadDeleter::operator()(ListingRead* listing) const noexcept { delete listing; }
 
-ReadAheadListing ReadListingAhead(std::u16string_view folderText, std::vector<std::u16string>& subfolderNames,
-                                  std::size_t& bytes) {
+const FolderState& StateBeforeReading(const ListingRead& listing) { return listing.state; }
+
+std::shared_ptr<const Subfolders> SubfoldersOf(const ListingRead& listing) { return listing.read; }
+
+ReadAheadListing ReadListingAhead(std::u16string_view folderText, std::size_t& bytes) {
     std::u16string pattern(folderText);
     pattern += kEveryEntry;
     const LongPath longPattern(pattern);
+    ReadAheadListing ready(new ListingRead);
+    ready->state = StateBeforeListing(FolderOf(longPattern.view()));
+    if (!ready->state.identity.known) return nullptr;
     WIN32_FIND_DATAW data;
     const HANDLE handle = FindFirstFileW(longPattern.c_str(), &data);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    ReadAheadListing read;
+    auto read = std::make_shared<Entries>();
     try {
-        read.reset(new ListingRead);
         do {
             const auto* name = reinterpret_cast<const char16_t*>(data.cFileName);
-            read->entries.push_back(
-                ListingRead::Entry{read->names.size(), static_cast<std::int32_t>(data.dwFileAttributes)});
+            const auto attr = static_cast<std::int32_t>(data.dwFileAttributes);
+            read->entries.push_back(Entries::Entry{read->names.size(), attr});
             read->names.append(name);
             read->names.push_back(u'\0');
+            if (IsSubfolder(attr, name)) ++read->subfolders;
         } while (FindNextFileW(handle, &data));
     } catch (...) {
         ::FindClose(handle);
@@ -97,18 +114,10 @@ ReadAheadListing ReadListingAhead(std::u16string_view folderText, std::vector<st
     const DWORD code = GetLastError();
     ::FindClose(handle);
     if (code != ERROR_NO_MORE_FILES) return nullptr;  // the walk meets the failure in its turn
-    read->identity = IdentityOf(longPattern.view());
-    if (!read->identity.known) return nullptr;
-    for (const ListingRead::Entry& entry : read->entries) {
-        // A link or junction may lead anywhere: the walk decides on those.
-        if ((entry.attr & FILE_ATTRIBUTE_DIRECTORY) == 0 || (entry.attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
-        const std::u16string_view name(read->names.c_str() + entry.nameAt);
-        if (name == u"." || name == u"..") continue;
-        subfolderNames.emplace_back(name);
-    }
-    bytes += sizeof(ListingRead) + read->names.capacity() * sizeof(char16_t) +
-             read->entries.capacity() * sizeof(ListingRead::Entry);
-    return read;
+    bytes += sizeof(ListingRead) + sizeof(Entries) + read->names.capacity() * sizeof(char16_t) +
+             read->entries.capacity() * sizeof(Entries::Entry);
+    ready->read = std::move(read);
+    return ready;
 }
 
 namespace {
@@ -116,31 +125,28 @@ namespace {
 // A listing open as a find handle of the system's, or as entries read whole.
 struct OpenListing {
     HANDLE find = INVALID_HANDLE_VALUE;
-    ReadAheadListing read;
+    std::shared_ptr<const Entries> read;
     std::size_t next = 0;
 };
 
 // Once folders are read ahead, a folder is listed whole: the listing read
-// ahead of this very folder when there is one, else read here and its
-// subfolders announced. Null when it cannot be read whole; the find handle
-// then meets the failure.
+// ahead of this very folder when it is still current, else read here and
+// its subfolders announced. Null when it cannot be read whole; the find
+// handle then meets the failure.
 ReadAheadListing WholeListing(ListingsAhead& ahead, std::u16string_view folderText, const LongPath& longPattern) {
-    if (ReadAheadListing ready = ahead.Take(folderText)) {
-        const FolderIdentity identity = IdentityOf(longPattern.view());
-        if (identity.known && identity == ready->identity) return ready;
-    }
-    std::vector<std::u16string> subfolderNames;
+    if (ReadAheadListing ready = ahead.Take(folderText, StateOf(FolderOf(longPattern.view())))) return ready;
     std::size_t bytes = 0;
-    ReadAheadListing read = ReadListingAhead(folderText, subfolderNames, bytes);
-    if (read != nullptr) ahead.Announce(folderText, subfolderNames);
+    ReadAheadListing read = ReadListingAhead(folderText, bytes);
+    if (read != nullptr) ahead.Announce(folderText, read->read);
     return read;
 }
 
 int NextReadEntry(OpenListing& listing, TSearchRec& rec) {
-    const ListingRead& read = *listing.read;
+    const Entries& read = *listing.read;
     while (listing.next < read.entries.size()) {
-        const ListingRead::Entry& entry = read.entries[listing.next++];
+        const Entries::Entry& entry = read.entries[listing.next++];
         if ((entry.attr & rec.ExcludeAttr) != 0) continue;
+        read.walkedTo.store(listing.next, std::memory_order_relaxed);
         rec.Attr = entry.attr;
         rec.Name.assign(read.names.c_str() + entry.nameAt);
         return 0;
@@ -175,9 +181,9 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
     auto listing = std::make_unique<OpenListing>();
     if (rec.Ahead != nullptr && rec.Ahead->Begun() && std::u16string_view(pattern).ends_with(kEveryEntry)) {
         const std::u16string_view folderText(pattern.data(), pattern.size() - kEveryEntry.size());
-        listing->read = WholeListing(*rec.Ahead, folderText, longPattern);
-        if (listing->read != nullptr) {
-            rec.Folder = listing->read->identity;
+        if (ReadAheadListing whole = WholeListing(*rec.Ahead, folderText, longPattern)) {
+            rec.Folder = whole->state.identity;
+            listing->read = std::move(whole->read);
             rec.FindHandle = listing.release();
             const int code = FindNext(rec);
             if (code != 0) FindClose(rec);
@@ -189,7 +195,7 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
     if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     listing->find = handle;
     rec.FindHandle = listing.release();
-    rec.Folder = IdentityOf(longPattern.view());
+    rec.Folder = IdentityOf(FolderOf(longPattern.view()));
     if (!Excluded(data, rec)) {
         TakeEntry(data, rec);
         return 0;

@@ -9,19 +9,6 @@
 
 namespace textsearch {
 
-namespace {
-
-std::u16string SubfolderText(std::u16string_view folderText, std::u16string_view name) {
-    std::u16string text;
-    text.reserve(folderText.size() + name.size() + 1);
-    text += folderText;
-    text += name;
-    text += kPathSeparator;
-    return text;
-}
-
-}  // namespace
-
 ListingsAhead::ListingsAhead(std::function<void(std::size_t)> workArrived, std::size_t mostListings, std::size_t mostBytes)
     : workArrived_(std::move(workArrived)),
       mostListings_(mostListings > 0 ? mostListings : 1),
@@ -41,33 +28,37 @@ bool ListingsAhead::HasWaiting() const {
     return Startable() > 0;
 }
 
-void ListingsAhead::AnnounceLocked(const std::u16string& folderText,
-                                   const std::vector<std::u16string>& subfolderNames) {
-    // The first subfolder is met first, so it goes last, where ReadOne takes.
-    for (auto name = subfolderNames.rbegin(); name != subfolderNames.rend(); ++name) {
-        std::u16string text = SubfolderText(folderText, *name);
-        // A folder too deep to open by its path is read by the walk alone.
-        if (!OpenFolders::OpensByPath(text)) continue;
-        const auto [slot, added] = slots_.try_emplace(text);
-        if (!added) continue;
-        try {
-            next_.push_back(std::move(text));
-        } catch (...) {
-            slots_.erase(slot);
-            throw;
-        }
-        ++waiting_;
-    }
+std::size_t ListingsAhead::Used() const {
+    const std::lock_guard lock(mutex_);
+    return used_;
+}
+
+void ListingsAhead::DropGroup(Groups::iterator group) {
+    waiting_ -= group->second.left;
+    nearest_.erase(std::find(nearest_.begin(), nearest_.end(), group));
+    groups_.erase(group);
+}
+
+void ListingsAhead::AnnounceLocked(std::u16string folderText, std::shared_ptr<const Subfolders> subfolders) {
+    // What was announced for the folder before came from a listing that the
+    // walk did not take: this one replaces it.
+    if (const auto old = groups_.find(folderText); old != groups_.end()) DropGroup(old);
+    const std::size_t count = subfolders->Count();
+    if (count == 0) return;
+    if (nearest_.size() == nearest_.capacity()) nearest_.reserve(2 * nearest_.size() + 16);
+    const auto group = groups_.try_emplace(std::move(folderText), Group{std::move(subfolders), 0, count}).first;
+    nearest_.push_back(group);  // within the room reserved
+    waiting_ += count;
 }
 
 void ListingsAhead::Begin() { begun_.store(true, std::memory_order_relaxed); }
 
-void ListingsAhead::Announce(std::u16string_view folderText, const std::vector<std::u16string>& subfolderNames) {
-    if (subfolderNames.empty() || !Begun()) return;
+void ListingsAhead::Announce(std::u16string_view folderText, std::shared_ptr<const Subfolders> subfolders) {
+    if (!Begun()) return;
     std::size_t arrived;
     try {
         const std::lock_guard lock(mutex_);
-        AnnounceLocked(std::u16string(folderText), subfolderNames);
+        AnnounceLocked(std::u16string(folderText), std::move(subfolders));
         arrived = Startable();
     } catch (const std::bad_alloc&) {
         return;  // what is not announced, the walk reads itself
@@ -76,18 +67,12 @@ void ListingsAhead::Announce(std::u16string_view folderText, const std::vector<s
 }
 
 void ListingsAhead::Forget(std::map<std::u16string, Slot, std::less<>>::iterator slot) {
-    if (slot->second.state == State::Waiting) {
-        --waiting_;
-    } else {
-        --held_;
-        heldBytes_ -= slot->second.bytes;
-    }
+    if (slot->second.state == State::Ready) heldBytes_ -= slot->second.bytes;
+    --held_;
     slots_.erase(slot);
-    // The texts left behind name no slot any more.
-    if (waiting_ == 0) next_.clear();
 }
 
-ReadAheadListing ListingsAhead::Take(std::u16string_view folderText) {
+ReadAheadListing ListingsAhead::Take(std::u16string_view folderText, const FolderState& now) {
     ReadAheadListing taken;
     // Only the walk announces, and only once begun: before, nothing is held.
     if (!Begun()) return taken;
@@ -103,7 +88,10 @@ ReadAheadListing ListingsAhead::Take(std::u16string_view folderText) {
             });
             if (slot == slots_.end()) return taken;  // it could not be read
         }
-        taken = std::move(slot->second.listing);
+        if (StillCurrent(StateBeforeReading(*slot->second.listing), now)) {
+            taken = std::move(slot->second.listing);
+            ++used_;
+        }
         Forget(slot);
         arrived = Startable();
     }
@@ -116,10 +104,13 @@ void ListingsAhead::Passed(std::u16string_view folderText) {
     std::size_t arrived;
     {
         const std::lock_guard lock(mutex_);
-        if (slots_.empty()) return;
+        if (slots_.empty() && groups_.empty()) return;
         // Every text under the folder starts with the folder's own text.
+        const auto under = [folderText](const std::u16string& text) {
+            return std::u16string_view(text).starts_with(folderText);
+        };
         auto slot = slots_.lower_bound(folderText);
-        while (slot != slots_.end() && std::u16string_view(slot->first).starts_with(folderText)) {
+        while (slot != slots_.end() && under(slot->first)) {
             // A slot being read is dropped by its reader, when it ends.
             if (slot->second.state == State::Reading) {
                 slot->second.passed = true;
@@ -129,9 +120,49 @@ void ListingsAhead::Passed(std::u16string_view folderText) {
             auto gone = slot++;
             Forget(gone);
         }
+        const auto first = groups_.lower_bound(folderText);
+        auto last = first;
+        while (last != groups_.end() && under(last->first)) {
+            waiting_ -= last->second.left;
+            ++last;
+        }
+        if (first != last) {
+            std::erase_if(nearest_, [&under](Groups::iterator group) { return under(group->first); });
+            groups_.erase(first, last);
+        }
         arrived = Startable();
     }
     if (arrived > 0) workArrived_(arrived);
+}
+
+std::u16string ListingsAhead::StartNearest() {
+    std::u16string name;
+    while (waiting_ > 0) {
+        const Groups::iterator group = nearest_.back();
+        Group& subfolders = group->second;
+        name.clear();
+        const bool found = subfolders.subfolders->Next(subfolders.at, name);
+        if (found) {
+            --subfolders.left;
+            --waiting_;
+        }
+        std::u16string text;
+        if (found) {
+            text.reserve(group->first.size() + name.size() + 1);
+            text += group->first;
+            text += name;
+            text += kPathSeparator;
+        }
+        if (!found || subfolders.left == 0) DropGroup(group);
+        // A folder too deep to open by its path is read by the walk alone,
+        // and one announced twice is read once.
+        if (!found || !OpenFolders::OpensByPath(text)) continue;
+        const auto [slot, added] = slots_.try_emplace(text);
+        if (!added) continue;
+        ++held_;
+        return text;
+    }
+    return {};
 }
 
 bool ListingsAhead::ReadOne() {
@@ -139,25 +170,17 @@ bool ListingsAhead::ReadOne() {
     {
         const std::lock_guard lock(mutex_);
         if (Startable() == 0) return false;
-        // A waiting slot's text is in `next_`, behind any that name none.
-        for (;;) {
-            folderText = std::move(next_.back());
-            next_.pop_back();
-            const auto slot = slots_.find(folderText);
-            if (slot != slots_.end() && slot->second.state == State::Waiting) {
-                slot->second.state = State::Reading;
-                --waiting_;
-                ++held_;
-                if (waiting_ == 0) next_.clear();
-                break;
-            }
+        try {
+            folderText = StartNearest();
+        } catch (const std::bad_alloc&) {
+            return false;  // what is not read ahead, the walk reads itself
         }
+        if (folderText.empty()) return false;
     }
-    std::vector<std::u16string> subfolderNames;
     std::size_t bytes = 0;
     ReadAheadListing listing;
     try {
-        listing = ReadListingAhead(folderText, subfolderNames, bytes);
+        listing = ReadListingAhead(folderText, bytes);
     } catch (const std::bad_alloc&) {
         // Left null: the walk reads the folder itself.
     }
@@ -166,19 +189,18 @@ bool ListingsAhead::ReadOne() {
         const std::lock_guard lock(mutex_);
         const auto slot = slots_.find(folderText);
         // Passed while it was read: nothing under that folder is needed.
-        const bool passed = slot->second.passed;
-        if (listing == nullptr || passed) {
+        if (listing == nullptr || slot->second.passed) {
             Forget(slot);
         } else {
             slot->second.state = State::Ready;
-            slot->second.listing = std::move(listing);
             slot->second.bytes = bytes;
             heldBytes_ += bytes;
             try {
-                AnnounceLocked(folderText, subfolderNames);
+                AnnounceLocked(folderText, SubfoldersOf(*listing));
             } catch (const std::bad_alloc&) {
                 // What is not announced, the walk reads itself.
             }
+            slot->second.listing = std::move(listing);
         }
         arrived = Startable();
     }

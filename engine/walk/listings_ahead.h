@@ -5,15 +5,21 @@
 // between them. Here the subfolders the walk (or a listing read ahead) has
 // named wait to be read, the nearest in walk order first, by whichever
 // threads lend themselves (ReadOne); the walk takes a listing that is ready
-// in place of reading it again. Only what is read changes hands: the walk
-// still opens each folder itself, meets every entry in its listing's order
-// and makes every call of its own on its own thread.
+// in place of reading it again when it is certain to be what reading the
+// folder now would give: the very folder, unchanged since just before it
+// was read ahead, and settled then (StillCurrent). Any other is dropped and
+// the walk reads the folder itself. Only what is read changes hands: the
+// walk still opens each folder itself, meets every entry in its listing's
+// order and makes every call of its own on its own thread.
 //
 // Nothing is read ahead until Begin: with the tree in the page cache a
 // listing costs less than handing it to another thread.
 //
 // Bounded: at most `mostListings` listings, and about `mostBytes` bytes of
 // them, are read and not yet taken; what the walk has gone past is dropped.
+// The subfolders announced are held as the listings they come from, which
+// are the walk's own or among those read: a folder of a million subfolders
+// costs no more here than one of a few.
 #pragma once
 
 #include <atomic>
@@ -21,6 +27,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -45,13 +52,17 @@ public:
     bool Begun() const { return begun_.load(std::memory_order_relaxed); }
 
     // The walk has read the folder `folderText` (ending in the separator)
-    // itself; `subfolderNames` are its subfolders in listing order, to be
-    // read ahead once begun.
-    void Announce(std::u16string_view folderText, const std::vector<std::u16string>& subfolderNames);
+    // itself; `subfolders` are its subfolders, to be read ahead once begun,
+    // in place of any announced for that folder before.
+    void Announce(std::u16string_view folderText, std::shared_ptr<const Subfolders> subfolders);
 
     // The listing of `folderText` read ahead, waiting while another thread
-    // is reading it; null when none was read (the walk then reads it).
-    ReadAheadListing Take(std::u16string_view folderText);
+    // is reading it, when it is still current for the folder in state `now`
+    // (StillCurrent); null otherwise (the walk then reads it).
+    ReadAheadListing Take(std::u16string_view folderText, const FolderState& now);
+
+    // How many listings read ahead Take has handed on so far.
+    std::size_t Used() const;
 
     // The walk has left the folder `folderText`: nothing under it is needed.
     void Passed(std::u16string_view folderText);
@@ -66,17 +77,29 @@ public:
     bool ReadOne();
 
 private:
-    enum class State { Waiting, Reading, Ready };
+    enum class State { Reading, Ready };
     struct Slot {
-        State state = State::Waiting;
+        State state = State::Reading;
         ReadAheadListing listing;
         std::size_t bytes = 0;
         bool passed = false;  // while it was read
     };
 
+    // The subfolders of one folder not yet read ahead.
+    struct Group {
+        std::shared_ptr<const Subfolders> subfolders;
+        std::size_t at = 0;    // where Subfolders::Next goes on
+        std::size_t left = 0;  // of them
+    };
+    using Groups = std::map<std::u16string, Group, std::less<>>;
+
     // The lock held: how many listings may start being read now.
     std::size_t Startable() const;
-    void AnnounceLocked(const std::u16string& folderText, const std::vector<std::u16string>& subfolderNames);
+    void AnnounceLocked(std::u16string folderText, std::shared_ptr<const Subfolders> subfolders);
+    void DropGroup(Groups::iterator group);
+    // The lock held: the text of the nearest folder announced and not yet
+    // read, now being read; empty when none is left.
+    std::u16string StartNearest();
     void Forget(std::map<std::u16string, Slot, std::less<>>::iterator slot);
 
     const std::function<void(std::size_t)> workArrived_;
@@ -85,14 +108,16 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable readingEnded_;
-    // Every folder announced and neither taken nor passed, by its text.
+    // Every folder being read or read and neither taken nor passed, by its text.
     std::map<std::u16string, Slot, std::less<>> slots_;
-    // The announced folders' texts, the nearest in walk order last; a text
-    // no longer in `slots_` is skipped.
-    std::vector<std::u16string> next_;
-    std::size_t waiting_ = 0;    // slots waiting to be read
+    // The subfolders announced, by their folder's text, and the groups in
+    // the order announced: the nearest in walk order last.
+    Groups groups_;
+    std::vector<Groups::iterator> nearest_;
+    std::size_t waiting_ = 0;    // subfolders announced and not yet read
     std::size_t held_ = 0;       // slots reading or ready
     std::size_t heldBytes_ = 0;  // of the ready ones
+    std::size_t used_ = 0;
     std::atomic<bool> begun_{false};
 };
 

@@ -1,0 +1,42 @@
+#include "io/folder_state_posix.h"
+
+#include <time.h>
+
+namespace textsearch {
+
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+std::int64_t Nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
+}
+
+}  // namespace
+
+FolderIdentity IdentityOf(const struct stat& folder) {
+    return FolderIdentity{true, static_cast<std::uint64_t>(folder.st_dev), static_cast<std::uint64_t>(folder.st_ino)};
+}
+
+FolderIdentity IdentityOf(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return {};
+    return IdentityOf(st);
+}
+
+FolderState StateOf(const struct stat& folder) {
+    return FolderState{IdentityOf(folder), Nanoseconds(folder.st_ctim), Nanoseconds(folder.st_mtim), false};
+}
+
+FolderState StateBeforeListing(int fd) {
+    // The clock first: whatever changes after this moment gets a later time.
+    timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return {};
+    struct stat st;
+    if (fstat(fd, &st) != 0) return {};
+    FolderState state = StateOf(st);
+    state.settled = SettledAt(state.changed, state.modified, Nanoseconds(now), kNanosecondsPerSecond);
+    return state;
+}
+
+}  // namespace textsearch

@@ -1,0 +1,22 @@
+// A folder's identity and state from what the kernel says of it.
+#pragma once
+
+#include <sys/stat.h>
+
+#include "io/folder_state.h"
+
+namespace textsearch {
+
+FolderIdentity IdentityOf(const struct stat& folder);
+// Unknown when the folder's status cannot be read.
+FolderIdentity IdentityOf(int fd);
+
+// The state of a folder as `folder` says it is now, not settled.
+FolderState StateOf(const struct stat& folder);
+
+// The state of the folder open as `fd`, about to be listed: settled when
+// its times were old enough at this moment. Identity unknown (and so never
+// current) when its status cannot be read.
+FolderState StateBeforeListing(int fd);
+
+}  // namespace textsearch

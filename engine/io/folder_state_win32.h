@@ -1,0 +1,26 @@
+// A folder's identity and state from what the system says of it.
+#pragma once
+
+#include <string_view>
+
+#include "io/folder_state.h"
+
+namespace textsearch {
+
+// The identity of the folder `folder` (in its long form, ending in the
+// separator), whatever links led to it; unknown when it cannot be opened.
+FolderIdentity IdentityOf(std::wstring_view folder);
+
+// The state of the folder `folder` (in its long form, ending in the
+// separator so that a drive's root stays the root), not settled. Identity
+// unknown when the folder cannot be opened for it.
+FolderState StateOf(std::wstring_view folder);
+
+// The same for a folder about to be listed: settled when its times were old
+// enough at this moment and its file system keeps them as the rule needs.
+// Only NTFS and ReFS set a folder's times whenever its entries change (FAT
+// and exFAT leave them), so on any other file system a listing is never
+// settled.
+FolderState StateBeforeListing(std::wstring_view folder);
+
+}  // namespace textsearch
