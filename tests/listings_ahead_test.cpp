@@ -5,18 +5,23 @@
 // never more than the bounds allow.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "listing_readers.h"
 #include "test_support.h"
+#include "io/open_folders.h"
 #include "textsearch/host_path.h"
+#include "walk/kelFindFile.h"
 #include "walk/listings_ahead.h"
 #include "walk_recording.h"
 
@@ -232,6 +237,51 @@ TEST(ListingsAhead, ReadsTheNearestFirstAndNoMoreThanItsBounds) {
     EXPECT_TRUE(tight.ReadOne());
     EXPECT_FALSE(tight.ReadOne());
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Counts the calls of a walk and keeps nothing.
+class CallCounter : public TWalkVisitor {
+public:
+    void Visit(const std::u16string&, std::int32_t, bool&) override { ++calls; }
+    long calls = 0;
+};
+
+// The peak of the process's resident memory while `run` runs, in kB.
+long PeakKilobytesDuring(const std::function<void()>& run) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from what is resident now
+    run();
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return -1;
+}
+
+// The subfolders announced are held as the listings they come from: a walk
+// with three threads reading ahead a folder of 200,000 subfolders peaks at
+// the memory of the walk alone, within a few MB.
+TEST(ListingsAhead, AFolderOfManySubfoldersCostsNoMoreMemoryReadAhead) {
+    constexpr int kSubfolders = 200000;
+    const TempFolder tree("/dev/shm");
+    const std::string wide = tree.MakeFolder("wide");
+    for (int i = 0; i < kSubfolders; ++i) ASSERT_EQ(mkdir((wide + "/d" + std::to_string(i)).c_str(), 0755), 0);
+    testing::WaitUntilSettled();
+    const auto walk = [&tree](ListingsAhead* ahead) {
+        CallCounter counter;
+        OpenFolders folders;
+        FindFiles(U16(tree.path()), u"*.*", counter, folders, ahead);
+        EXPECT_EQ(counter.calls, 2 * kSubfolders + 3);
+    };
+    // Large blocks each mapped of their own, as at the start of a process:
+    // otherwise the first walk's would raise the threshold for the second.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    const long alone = PeakKilobytesDuring([&walk] { walk(nullptr); });
+    testing::ListingReaders readers(3, 1024, std::size_t{16} << 20);
+    const long ahead = PeakKilobytesDuring([&walk, &readers] { walk(&readers.ahead); });
+    ASSERT_GT(alone, 0);
+    EXPECT_LT(ahead - alone, 4096) << "alone " << alone << " kB, read ahead " << ahead << " kB";
+    EXPECT_GT(readers.Read(), 1000) << "hardly anything was read ahead";
+}
+#endif
 
 }  // namespace
 }  // namespace textsearch

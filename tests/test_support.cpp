@@ -17,10 +17,15 @@ std::filesystem::path FsPath(const std::string& path) {
 #endif
 }
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder() : TempFolder(std::string()) {}
+
+TempFolder::TempFolder(const std::string& under) {
     std::random_device seed;
     std::mt19937_64 random(seed());
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::error_code error;
+    const std::filesystem::path base = !under.empty() && std::filesystem::is_directory(FsPath(under), error)
+                                           ? FsPath(under)
+                                           : std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate = base / ("textsearch-" + std::to_string(random() % 1000000000));
         if (std::filesystem::create_directory(candidate)) {

@@ -18,6 +18,9 @@ inline const std::string kSep(1, static_cast<char>(kPathSeparator));
 class TempFolder {
 public:
     TempFolder();
+    // Under `base` when it is a folder (such as a memory file system's),
+    // else under the system's temporary folder.
+    explicit TempFolder(const std::string& base);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

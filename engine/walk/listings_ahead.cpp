@@ -91,6 +91,10 @@ ReadAheadListing ListingsAhead::Take(std::u16string_view folderText, const Folde
         if (StillCurrent(StateBeforeReading(*slot->second.listing), now)) {
             taken = std::move(slot->second.listing);
             ++used_;
+        } else if (const auto group = groups_.find(folderText); group != groups_.end()) {
+            // Announced from a listing the walk does not take: the walk's own
+            // announces them again, and the two are not held at once.
+            DropGroup(group);
         }
         Forget(slot);
         arrived = Startable();
