@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #endif
 
@@ -213,77 +214,99 @@ TEST_F(SearchTest, NamedPipesAreNeverOpened) {
 
 // In a folder others can write to, whoever can write there may put a named
 // pipe or a link to a device in place of a file between the listing and the
-// open. Here the entry changes over and over while the folder is searched;
-// whatever the timing, neither the pipe nor the device is opened, so the
-// writer waiting on the pipe stays waiting.
+// open. Here the entry changes over and over while it is searched, as an
+// entry of the folder searched or as the target of a link in a folder of
+// the user's own (where the entry itself is trusted, and where it leads is
+// not); whatever the timing, neither the pipe nor the device is opened, so
+// the writer waiting on the pipe stays waiting.
 TEST_F(SearchTest, WhatIsSwappedInAfterTheListingIsNeverOpened) {
-    TempFolder tree;
-    const std::string searched = tree.MakeFolder("shared");
-    ASSERT_EQ(chmod(searched.c_str(), 01777), 0);
-    const std::string regular = tree.Write("kept/regular", "needle");
-    const std::string pipe = tree / "kept/pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
-    std::vector<std::string> specials = {pipe};
-    // A device of its own, where one may be made: the null device's numbers,
-    // so that opening it is seen here and nowhere else.
-    const std::string device = tree / "kept/device";
-    struct stat null;
-    if (stat("/dev/null", &null) == 0 && mknod(device.c_str(), S_IFCHR | 0666, null.st_rdev) == 0)
-        specials.push_back(device);
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    for (const std::string& special : specials) ASSERT_GE(inotify_add_watch(watch, special.c_str(), IN_OPEN), 0);
-    std::atomic<bool> writerGotIn{false};
-    std::thread writer([&] {
-        const int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
-        writerGotIn = true;
-        if (fd >= 0) close(fd);
-    });
+    // A folder whose chain of folders nobody else can change: the build's own.
+    const TempFolder own(std::filesystem::current_path().string());
+    for (std::filesystem::path folder = own.path(); folder != folder.parent_path(); folder = folder.parent_path()) {
+        struct stat st;
+        if (stat(folder.c_str(), &st) != 0 || (st.st_uid != geteuid() && st.st_uid != 0) ||
+            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            GTEST_SKIP() << folder << " can be changed by others";
+    }
+    struct Case {
+        const char* what;
+        const char* searched;  // in the tree, and the entry swapped
+        const char* listed;    // the entry of the searched folder
+    };
+    for (const Case& test : {Case{"an entry of a folder others can change", "shared", "shared/file.txt"},
+                             Case{"a link to one", "mine", "mine/file.txt"}}) {
+        SCOPED_TRACE(test.what);
+        TempFolder tree(own.path());
+        ASSERT_EQ(chmod(tree.MakeFolder("shared").c_str(), 01777), 0);
+        const std::string searched = tree.MakeFolder(test.searched);
+        const std::string entry = tree / "shared/file.txt";
+        const std::string listed = tree / test.listed;
+        if (listed != entry) ASSERT_EQ(symlink(entry.c_str(), listed.c_str()), 0);
+        const std::string regular = tree.Write("kept/regular", "needle");
+        const std::string pipe = tree / "kept/pipe";
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+        std::vector<std::string> specials = {pipe};
+        // A device of its own, where one may be made: the null device's
+        // numbers, so that opening it is seen here and nowhere else.
+        const std::string device = tree / "kept/device";
+        struct stat null;
+        if (stat("/dev/null", &null) == 0 && mknod(device.c_str(), S_IFCHR | 0666, null.st_rdev) == 0)
+            specials.push_back(device);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        for (const std::string& special : specials) ASSERT_GE(inotify_add_watch(watch, special.c_str(), IN_OPEN), 0);
+        std::atomic<bool> writerGotIn{false};
+        std::thread writer([&] {
+            const int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+            writerGotIn = true;
+            if (fd >= 0) close(fd);
+        });
 
-    // The entry is in turn the regular file, each special file, and a link
-    // to each; every change is one rename, as an adversary would make it.
-    const std::string entry = tree / "shared/file.txt";
-    const std::string next = tree / "kept/next";
-    std::atomic<bool> stop{false};
-    std::atomic<long> swaps{0};
-    std::thread swapper([&] {
-        std::vector<std::pair<std::string, bool>> turns;  // source, as a link
-        for (const std::string& special : specials) {
-            turns.emplace_back(regular, false);
-            turns.emplace_back(special, false);
-            turns.emplace_back(regular, false);
-            turns.emplace_back(special, true);
-        }
-        while (!stop) {
-            for (const auto& [source, asLink] : turns) {
-                const int made = asLink ? symlink(source.c_str(), next.c_str()) : link(source.c_str(), next.c_str());
-                if (made == 0 && rename(next.c_str(), entry.c_str()) == 0) ++swaps;
+        // The entry is in turn the regular file, each special file, and a
+        // link to each; every change is one rename, as an adversary would make it.
+        const std::string next = tree / "kept/next";
+        std::atomic<bool> stop{false};
+        std::atomic<long> swaps{0};
+        std::thread swapper([&] {
+            std::vector<std::pair<std::string, bool>> turns;  // source, as a link
+            for (const std::string& special : specials) {
+                turns.emplace_back(regular, false);
+                turns.emplace_back(special, false);
+                turns.emplace_back(regular, false);
+                turns.emplace_back(special, true);
+            }
+            while (!stop) {
+                for (const auto& [source, asLink] : turns) {
+                    const int made =
+                        asLink ? symlink(source.c_str(), next.c_str()) : link(source.c_str(), next.c_str());
+                    if (made == 0 && rename(next.c_str(), entry.c_str()) == 0) ++swaps;
+                }
+            }
+        });
+
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        int searches = 0;
+        while (std::chrono::steady_clock::now() < until || searches < 40) {
+            for (const int threads : {1, 3}) {
+                TLineList hits;
+                Search(SearchSettings{u"needle", false, false, 1252, threads}, hits).Run(U16(searched), u"*.*");
+                EXPECT_EQ(Utf8Lines(hits), hits.lines.empty() ? std::vector<std::string>{} : std::vector{listed});
+                ++searches;
             }
         }
-    });
-
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int searches = 0;
-    while (std::chrono::steady_clock::now() < until || searches < 40) {
-        for (const int threads : {1, 3}) {
-            TLineList hits;
-            Search(SearchSettings{u"needle", false, false, 1252, threads}, hits).Run(U16(searched), u"*.*");
-            EXPECT_EQ(Utf8Lines(hits), hits.lines.empty() ? std::vector<std::string>{} : std::vector{entry});
-            ++searches;
-        }
+        stop = true;
+        swapper.join();
+        EXPECT_GT(swaps, 1000) << "the entry hardly changed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(writerGotIn) << "the pipe was opened for reading";
+        alignas(inotify_event) char events[4096];
+        EXPECT_LT(read(watch, events, sizeof events), 0) << "a special file was opened";
+        close(watch);
+        // Let the writer go.
+        const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer.join();
+        if (reader >= 0) close(reader);
     }
-    stop = true;
-    swapper.join();
-    EXPECT_GT(swaps, 1000) << "the entry hardly changed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(writerGotIn) << "the pipe was opened for reading";
-    alignas(inotify_event) char events[4096];
-    EXPECT_LT(read(watch, events, sizeof events), 0) << "a special file was opened";
-    close(watch);
-    // Let the writer go.
-    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    writer.join();
-    if (reader >= 0) close(reader);
 }
 #endif
 
