@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev  # the window and its tests
   qt6-svg-dev                         # the window's icon, an SVG
   fonts-wqy-zenhei                    # Chinese glyphs for the window's tests and pictures
+  libfuse3-dev fuse3                  # the tests' and the share benchmark's own FUSE file systems
   "$@"
 )
 

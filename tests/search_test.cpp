@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,12 +19,14 @@
 #include "walk/kelFindFile.h"
 #include "search/search_run.h"
 #include "textsearch/search.h"
+#include "run_program.h"
 #include "walk_recording.h"
 #include "test_support.h"
 
 namespace textsearch {
 namespace {
 
+using testing::RunProgram;
 using testing::TempFolder;
 using testing::U16;
 using testing::U8;
@@ -241,7 +247,9 @@ TEST_F(SearchTest, WhatIsSwappedInAfterTheListingIsNeverOpened) {
         const std::string searched = tree.MakeFolder(test.searched);
         const std::string entry = tree / "shared/file.txt";
         const std::string listed = tree / test.listed;
-        if (listed != entry) ASSERT_EQ(symlink(entry.c_str(), listed.c_str()), 0);
+        if (listed != entry) {
+            ASSERT_EQ(symlink(entry.c_str(), listed.c_str()), 0);
+        }
         const std::string regular = tree.Write("kept/regular", "needle");
         const std::string pipe = tree / "kept/pipe";
         ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
@@ -307,6 +315,51 @@ TEST_F(SearchTest, WhatIsSwappedInAfterTheListingIsNeverOpened) {
         writer.join();
         if (reader >= 0) close(reader);
     }
+}
+
+// A FUSE file system reports the owners and modes its process likes: one
+// run by another user may call its folder root's and writable by nobody
+// else, and a named pipe a regular file in its listing. Nothing there is
+// opened on its word: the pipe, with a writer waiting at it, is never
+// opened, and the plain file is found.
+TEST_F(SearchTest, AFolderOnFuseIsNotTakenOnItsWord) {
+    if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    const TempFolder mountPoint(std::filesystem::current_path().string());
+    const std::string& mounted = mountPoint.path();
+    const char* const arguments[] = {TEXTSEARCH_DISGUISED_FS_PATH, mounted.c_str(), "-f", "-s", nullptr};
+    pid_t daemon;
+    ASSERT_EQ(posix_spawn(&daemon, arguments[0], nullptr, nullptr, const_cast<char* const*>(arguments), environ), 0);
+    const auto isMounted = [&mounted] {
+        struct statfs facts;
+        return statfs(mounted.c_str(), &facts) == 0 && facts.f_type == 0x65735546;  // FUSE's
+    };
+    for (int waited = 0; waited < 1000 && !isMounted(); ++waited) {
+        if (waitpid(daemon, nullptr, WNOHANG) == daemon) GTEST_SKIP() << "FUSE would not mount here";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(isMounted());
+    const std::string pipe = mounted + "/disguised.txt";
+    std::atomic<bool> writerGotIn{false};
+    std::thread writer([&] {
+        const int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+        writerGotIn = true;
+        if (fd >= 0) close(fd);
+    });
+    for (const int threads : {1, 3}) {
+        TLineList hits;
+        problems = ProblemRecorder();
+        Search(SearchSettings{u"needle", false, false, 1252, threads}, hits, &problems).Run(U16(mounted), u"*.*");
+        EXPECT_EQ(Utf8Lines(hits), std::vector<std::string>{mounted + "/plain.txt"}) << threads << " threads";
+        EXPECT_EQ(problems.specialFiles, std::vector<std::string>{pipe}) << threads << " threads";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(writerGotIn) << "the pipe was opened for reading";
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) close(reader);
+    EXPECT_EQ(umount2(mounted.c_str(), MNT_DETACH) == 0 || RunProgram("fusermount3", {"-u", mounted}).exitCode == 0,
+              true);
+    waitpid(daemon, nullptr, 0);
 }
 #endif
 
