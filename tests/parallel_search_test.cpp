@@ -11,13 +11,17 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <type_traits>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "listing_readers.h"
 #include "page_cache.h"
 #include "search/search_run.h"
 #include "test_support.h"
@@ -225,6 +229,95 @@ TEST(ParallelSearch, FilesThatChangeDuringTheSearchChangeOnlyTheirOwnAnswers) {
     stop = true;
     churn.join();
     if (!evicted) GTEST_SKIP() << "the page cache cannot be emptied here";
+}
+#endif
+
+#ifndef _WIN32
+// The entries of `folder` in the order its listing yields them.
+std::vector<std::string> ListingOrder(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+}
+
+// Takes the hits, and holds the search at the first one (the walk's thread
+// hands them on) while `atFirst` runs.
+class HeldAtFirstHit : public TResultLines {
+public:
+    explicit HeldAtFirstHit(std::function<void()> atFirst) : atFirst_(std::move(atFirst)) {}
+    void Clear() override { lines.clear(); }
+    void Append(const std::u16string& line) override {
+        if (lines.empty()) atFirst_();
+        lines.push_back(line);
+    }
+    std::vector<std::u16string> lines;
+
+private:
+    std::function<void()> atFirst_;
+};
+
+// While a cold search is held in one folder (6,000 files with the word, more
+// than it keeps undecided at once), the folders it will enter next have
+// been read ahead; then one is given a file, one loses its file, one is
+// removed and made again (with its old inode, where the file system hands
+// that out), one is left alone. Each must be listed as it is when the walk
+// comes to it: the list and the problems are those of the walk alone in
+// the tree as it is then.
+TEST(ParallelSearch, FoldersChangedWhileTheWalkIsHeldAreListedAsTheyAreThen) {
+    constexpr int kHeldFiles = 6000;
+    constexpr int kChanged = 4;
+    TempFolder tree;
+    tree.MakeFolder("p");
+    tree.MakeFolder("q");
+    // The folder listed first makes the search find the disk slow before
+    // the second is listed, so that the second's subfolders are read ahead.
+    const std::vector<std::string> top = ListingOrder(tree.path());
+    for (int i = 0; i < 2000; ++i) tree.Write(top[0] + "/s" + std::to_string(i), "x");
+    const std::string held = top[1] + "/";
+    for (int i = 0; i < kHeldFiles + kChanged; ++i) tree.Write(held + "e" + std::to_string(i), "a needle");
+    // The names listed last become the folders that change: the files come first.
+    std::vector<std::string> changed = ListingOrder(tree / held);
+    changed.erase(changed.begin(), changed.end() - kChanged);
+    const auto makeChanged = [&] {
+        for (const std::string& name : changed) {
+            std::filesystem::remove_all(tree / (held + name));
+            tree.Write(held + name + "/old.txt", "a needle");
+        }
+    };
+    makeChanged();
+    std::vector<std::string> listed = ListingOrder(tree / held);
+    listed.erase(listed.begin(), listed.end() - kChanged);
+    if (listed != changed) GTEST_SKIP() << "this file system does not keep a name's place in its listing";
+
+    const auto change = [&] {
+        // Time for the folders announced to be read ahead.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tree.Write(held + changed[0] + "/new.txt", "a needle");
+        std::filesystem::remove(tree / (held + changed[1] + "/old.txt"));
+        const std::string again = tree / (held + changed[2]);
+        struct stat before;
+        stat(again.c_str(), &before);
+        for (int tries = 0; tries < 8; ++tries) {
+            std::filesystem::remove_all(again);
+            std::filesystem::create_directory(again);
+            struct stat after;
+            if (stat(again.c_str(), &after) == 0 && after.st_ino == before.st_ino) break;
+        }
+        tree.Write(held + changed[2] + "/new.txt", "a needle");
+    };
+    for (const int workers : {3, 8}) {
+        makeChanged();
+        testing::WaitUntilSettled();
+        if (!testing::EvictFromPageCache(tree.path())) GTEST_SKIP() << "the page cache cannot be emptied here";
+        HeldAtFirstHit hits(change);
+        ProblemLog problems;
+        Search(SearchSettings{u"needle", false, false, SystemAnsiCodePage(), workers}, hits, &problems)
+            .Run(U16(tree.path()), u"*.*");
+        const Outcome alone = Searched(tree.path(), u"needle", false, 1);
+        EXPECT_EQ(hits.lines.size(), alone.hits.size()) << workers << " workers";
+        EXPECT_EQ(hits.lines, alone.hits) << workers << " workers";
+        EXPECT_EQ(problems.told, alone.problems) << workers << " workers";
+    }
 }
 #endif
 
