@@ -3,7 +3,8 @@
 # runs both at once for the given number of seconds (default 600): the fast
 # matcher and the literal text loading must agree on every file, search text,
 # setting and code page tried (fuzz_text_match), and the walk with folders
-# read ahead must meet what the walk alone meets on every tree tried
+# read ahead must meet what the walk alone meets on every tree tried, and
+# when the tree changes under the walk after folders were read ahead
 # (fuzz_walk_ahead). A disagreement stops that target and leaves the input in
 # build/fuzz/tests/<target>-crash-*.
 #   bash scripts/fuzz.sh [SECONDS]
