@@ -2,7 +2,8 @@
 // meets alone, on any tree the input describes, with any number of readers
 // and any bounds, and when the tree changes during the walk, after folders
 // were read ahead and before the walk comes to them.
-//   input: [readers and bounds] [the walk's call at which the tree changes]
+//   input: [readers, bounds, and whether to wait until the tree is settled]
+//   [the walk's call at which the tree changes]
 //   then one byte a step: the low three bits say what is made (a folder, a
 //   file, a hidden folder, a link back up, a link to another folder, a
 //   dangling link), the rest in which folder; after a byte 0xFF, one byte a
@@ -118,7 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TempFolder tree;
     const std::vector<std::string> aloneFolders = MakeTree(aloneTree, steps, count);
     const std::vector<std::string> folders = MakeTree(tree, steps, count);
-    textsearch::testing::WaitUntilSettled();  // so that listings read ahead can be taken
+    // Listings read ahead are taken only of folders settled when read; every
+    // other input walks a tree just made, faster, where none is taken.
+    if (data[0] & 0x40) textsearch::testing::WaitUntilSettled();
 
     textsearch::testing::WalkRecorder alone;
     alone.act = [&](const textsearch::testing::Call&, bool&) {
