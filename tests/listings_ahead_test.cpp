@@ -99,10 +99,17 @@ TEST(ListingsAhead, TheWalkMeetsWhatItMeetsAloneWhateverTheReadersAndBounds) {
 // swapped for a file or a link. It must meet what stands there then, as
 // alone, and take the listings read ahead of the folders left as they were.
 TEST(ListingsAhead, AFolderChangedAfterItWasReadAheadIsListedAnew) {
-    constexpr int kFolders = 16;
-    constexpr int kWays = 8;
+    constexpr int kFolders = 24;
+    constexpr int kWays = 9;
     const auto makeTree = [](const TempFolder& tree) {
-        for (int i = 0; i < kFolders; ++i) tree.Write(Numbered("s", i) + "/old.txt", "x");
+        for (int i = 0; i < kFolders; ++i) {
+            tree.Write(Numbered("s", i) + "/old.txt", "x");
+#ifndef _WIN32
+            // A link to a folder of its own elsewhere, which may go.
+            tree.Write(Numbered("targets/t", i) + "/inside.txt", "x");
+            symlink((tree / Numbered("targets/t", i)).c_str(), (tree / (Numbered("s", i) + "/to")).c_str());
+#endif
+        }
         tree.Write("elsewhere/other.txt", "x");
         // Named to come first where listings are sorted (NTFS).
         for (int i = 0; i < 3; ++i) tree.Write(Numbered("a", i) + ".txt", "x");
@@ -152,6 +159,9 @@ TEST(ListingsAhead, AFolderChangedAfterItWasReadAheadIsListedAnew) {
                         std::filesystem::remove_all(folder);
                         std::filesystem::create_directory_symlink(FsPath(tree / "elsewhere"), folder);
 #endif
+                        break;
+                    case 7:  // what a link in it leads to goes, the folder itself unchanged
+                        std::filesystem::remove_all(FsPath(tree / Numbered("targets/t", i)));
                         break;
                     default: ++unchanged; break;
                 }

@@ -228,12 +228,8 @@ TEST_F(SearchTest, NamedPipesAreNeverOpened) {
 TEST_F(SearchTest, WhatIsSwappedInAfterTheListingIsNeverOpened) {
     // A folder whose chain of folders nobody else can change: the build's own.
     const TempFolder own(std::filesystem::current_path().string());
-    for (std::filesystem::path folder = own.path(); folder != folder.parent_path(); folder = folder.parent_path()) {
-        struct stat st;
-        if (stat(folder.c_str(), &st) != 0 || (st.st_uid != geteuid() && st.st_uid != 0) ||
-            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            GTEST_SKIP() << folder << " can be changed by others";
-    }
+    if (const std::string shared = testing::FolderOthersCanChangeOn(own.path()); !shared.empty())
+        GTEST_SKIP() << shared << " can be changed by others";
     struct Case {
         const char* what;
         const char* searched;  // in the tree, and the entry swapped

@@ -1,5 +1,10 @@
 #include "test_support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -16,6 +21,18 @@ std::filesystem::path FsPath(const std::string& path) {
     return std::filesystem::path(path);
 #endif
 }
+
+#ifndef _WIN32
+std::string FolderOthersCanChangeOn(const std::string& path) {
+    for (std::filesystem::path folder = path; folder != folder.parent_path(); folder = folder.parent_path()) {
+        struct stat st;
+        if (stat(folder.c_str(), &st) != 0 || (st.st_uid != geteuid() && st.st_uid != 0) ||
+            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return folder.string();
+    }
+    return {};
+}
+#endif
 
 TempFolder::TempFolder() : TempFolder(std::string()) {}
 

@@ -61,6 +61,13 @@ void WriteScreenshotTree(const TempFolder& tree);
 std::vector<std::string> WriteFilesAtDepths(const TempFolder& tree, const std::vector<std::size_t>& lengths,
                                             std::string_view bytes);
 
+#ifndef _WIN32
+// The first folder from `path` up to the root that someone other than this
+// user or root owns or can write to; empty when there is none, so that what
+// lies in `path` is the user's alone.
+std::string FolderOthersCanChangeOn(const std::string& path);
+#endif
+
 // The path of the standard library for a path text of the tests.
 std::filesystem::path FsPath(const std::string& path);
 

@@ -74,12 +74,8 @@ void GrantWrite(const std::string& folder, std::uint32_t other) {
 TEST(TrustedFolders, OnlyWhatNobodyElseCanChangeOpensAtOnce) {
     // A chain of folders nobody else can change: the build's own.
     const TempFolder tree(std::filesystem::current_path().string());
-    for (std::filesystem::path folder = tree.path(); folder != folder.parent_path(); folder = folder.parent_path()) {
-        struct stat st;
-        if (stat(folder.c_str(), &st) != 0 || (st.st_uid != geteuid() && st.st_uid != 0) ||
-            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            GTEST_SKIP() << folder << " can be changed by others";
-    }
+    if (const std::string shared = testing::FolderOthersCanChangeOn(tree.path()); !shared.empty())
+        GTEST_SKIP() << shared << " can be changed by others";
     // The user's primary group counts as private when it has the user's
     // name and lists nobody else (no other account takes it as primary here,
     // where user private groups are made).

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/folder_chain_posix.h"
@@ -76,10 +77,10 @@ struct Entries final : Subfolders {
 // The walk's listing of one folder: its entries, and how far it has come.
 struct Listing {
     std::shared_ptr<const Entries> read;
-    // The entries the walk lists: those read, or a copy of them in which
-    // what the links lead to was looked at again (see ListWithAhead).
-    const std::vector<Entry>* entries = nullptr;
-    std::vector<Entry> relinked;
+    // For a listing read ahead: its links, by their place in the entries,
+    // with what they lead to looked at again (see ListWithAhead).
+    std::vector<std::pair<std::size_t, Entry>> relinked;
+    std::size_t nextRelinked = 0;
     std::size_t next = 0;
     OpenFolders::Chain* chain = nullptr;  // that holds the folder, when there is one
     std::size_t level = 0;                // in the chain
@@ -171,13 +172,14 @@ void ListWithAhead(ListingsAhead& ahead, std::u16string_view folderText, int fd,
     if (ReadAheadListing ready = ahead.Take(folderText, facts != nullptr ? StateOf(*facts) : FolderState{})) {
         listing.read = std::move(ready->read);
         if (!listing.read->hasLinks) return;
-        listing.relinked = listing.read->entries;
-        for (Entry& entry : listing.relinked) {
+        const std::vector<Entry>& entries = listing.read->entries;
+        for (std::size_t at = 0; at < entries.size(); ++at) {
+            Entry entry = entries[at];
             if ((entry.attr & faSymLink) == 0) continue;
             entry.kind = LinkedKind(fd, listing.read->names.c_str() + entry.nameAt);
             entry.attr = (entry.attr & ~faDirectory) | KindAttributes(entry.kind);
+            listing.relinked.emplace_back(at, entry);
         }
-        listing.entries = &listing.relinked;
         return;
     }
     listing.read = ReadAll(fd);
@@ -211,9 +213,12 @@ int OutOfMemoryCode() { return ENOMEM; }
 int FindNext(TSearchRec& rec) {
     auto* listing = static_cast<Listing*>(rec.FindHandle);
     if (listing == nullptr) return EBADF;
-    const std::vector<Entry>& entries = *listing->entries;
+    const std::vector<Entry>& entries = listing->read->entries;
     while (listing->next < entries.size()) {
-        const Entry& entry = entries[listing->next++];
+        const std::size_t at = listing->next++;
+        const bool relinked =
+            listing->nextRelinked < listing->relinked.size() && listing->relinked[listing->nextRelinked].first == at;
+        const Entry& entry = relinked ? listing->relinked[listing->nextRelinked++].second : entries[at];
         if ((entry.attr & rec.ExcludeAttr) != 0) continue;
         listing->read->walkedTo.store(listing->next, std::memory_order_relaxed);
         const char* name = listing->read->names.c_str() + entry.nameAt;
@@ -247,7 +252,6 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
         } else {
             listing->read = ReadAll(fd);
         }
-        if (listing->entries == nullptr) listing->entries = &listing->read->entries;
         rec.Folder = known ? IdentityOf(facts) : FolderIdentity{};
         if (chain != nullptr) {
             listing->level = chain->Push(folder, fd, known ? &facts : nullptr);

@@ -35,7 +35,8 @@ std::size_t ListingsAhead::Used() const {
 
 void ListingsAhead::DropGroup(Groups::iterator group) {
     waiting_ -= group->second.left;
-    nearest_.erase(std::find(nearest_.begin(), nearest_.end(), group));
+    // Mostly the nearest, at the back.
+    nearest_.erase(std::find(nearest_.rbegin(), nearest_.rend(), group).base() - 1);
     groups_.erase(group);
 }
 
