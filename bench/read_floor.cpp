@@ -3,8 +3,11 @@
 // share one pool of work: a folder taken from it is listed (its subfolders
 // and files go back into the pool), a file taken from it is read to its end
 // into the thread's own buffer. Links are not followed. Prints the number of
-// files, of bytes read and the wall time.
-//   read_floor THREADS FOLDER
+// files, of bytes read and the wall time. With --spread, the files are taken
+// from the folders listed in turn, one folder after another, so that the
+// requests in flight are spread over many folders (a share's server may
+// answer the lookups in one folder one at a time).
+//   read_floor [--spread] THREADS FOLDER
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +18,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,7 +32,7 @@ struct Work {
 
 class Pool {
 public:
-    explicit Pool(std::string root) { work_.push_back(Work{std::move(root), true}); }
+    Pool(std::string root, bool spread) : spread_(spread) { folders_.push_back(std::move(root)); }
 
     // Runs until no work is left anywhere.
     void Serve() {
@@ -39,12 +41,9 @@ public:
             Work item;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return !work_.empty() || busy_ == 0; });
-                if (work_.empty()) return;
-                // Files first, newest folder last: reads stay in flight
-                // while the listing goes on, and the pool stays small.
-                item = std::move(work_.back());
-                work_.pop_back();
+                ready_.wait(lock, [&] { return HasWork() || busy_ == 0; });
+                if (!HasWork()) return;
+                item = Take();
                 ++busy_;
             }
             if (item.folder) {
@@ -53,7 +52,7 @@ public:
                 Read(item.path, buffer);
             }
             std::lock_guard lock(mutex_);
-            if (--busy_ == 0 && work_.empty()) ready_.notify_all();
+            if (--busy_ == 0 && !HasWork()) ready_.notify_all();
         }
     }
 
@@ -61,10 +60,41 @@ public:
     std::atomic<long long> bytes{0};
 
 private:
+    bool HasWork() const { return !folders_.empty() || files_ != 0; }
+
+    // Files first, a folder when none is waiting: reads stay in flight while
+    // the listing goes on, and the pool stays small. Files of the newest
+    // folder first, or with --spread of each folder in turn.
+    Work Take() {
+        if (files_ == 0) {
+            Work folder{std::move(folders_.back()), true};
+            folders_.pop_back();
+            return folder;
+        }
+        --files_;
+        if (!spread_) {
+            std::vector<std::string>& newest = filesByFolder_.back();
+            Work file{std::move(newest.back()), false};
+            newest.pop_back();
+            if (newest.empty()) filesByFolder_.pop_back();
+            return file;
+        }
+        turn_ %= filesByFolder_.size();
+        std::vector<std::string>& next = filesByFolder_[turn_];
+        Work file{std::move(next.back()), false};
+        next.pop_back();
+        if (next.empty()) {
+            filesByFolder_.erase(filesByFolder_.begin() + static_cast<std::ptrdiff_t>(turn_));
+        } else {
+            ++turn_;
+        }
+        return file;
+    }
+
     void List(const std::string& folder) {
         DIR* listing = opendir(folder.c_str());
         if (listing == nullptr) return;
-        std::vector<Work> found;
+        std::vector<std::string> folders, files;
         while (const dirent* entry = readdir(listing)) {
             const std::string name = entry->d_name;
             if (name == "." || name == "..") continue;
@@ -75,11 +105,14 @@ private:
                 if (lstat(path.c_str(), &st) != 0) continue;
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
             }
-            if (type == DT_DIR || type == DT_REG) found.push_back(Work{path, type == DT_DIR});
+            if (type == DT_DIR) folders.push_back(path);
+            if (type == DT_REG) files.push_back(path);
         }
         closedir(listing);
         std::lock_guard lock(mutex_);
-        for (Work& item : found) work_.push_back(std::move(item));
+        for (std::string& subfolder : folders) folders_.push_back(std::move(subfolder));
+        files_ += files.size();
+        if (!files.empty()) filesByFolder_.push_back(std::move(files));
         ready_.notify_all();
     }
 
@@ -93,22 +126,27 @@ private:
         bytes += total;
     }
 
+    const bool spread_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<Work> work_;
+    std::vector<std::string> folders_;
+    std::vector<std::vector<std::string>> filesByFolder_;
+    std::size_t files_ = 0;
+    std::size_t turn_ = 0;
     int busy_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::atoi(argv[1]) < 1) {
-        std::fprintf(stderr, "usage: read_floor THREADS FOLDER\n");
+    const bool spread = argc > 1 && std::string(argv[1]) == "--spread";
+    if (argc != 3 + spread || std::atoi(argv[1 + spread]) < 1) {
+        std::fprintf(stderr, "usage: read_floor [--spread] THREADS FOLDER\n");
         return 2;
     }
-    const int threads = std::atoi(argv[1]);
+    const int threads = std::atoi(argv[1 + spread]);
     const auto start = std::chrono::steady_clock::now();
-    Pool pool(argv[2]);
+    Pool pool(argv[2 + spread], spread);
     std::vector<std::thread> readers;
     for (int i = 0; i < threads; ++i) readers.emplace_back([&pool] { pool.Serve(); });
     for (std::thread& reader : readers) reader.join();

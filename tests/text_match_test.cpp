@@ -1,6 +1,8 @@
 // The fast matcher must decide every file exactly as the literal path does.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <random>
 #include <span>
 
@@ -28,16 +30,21 @@ std::string Describe(const DifferentialCase& c) {
            " ignoreCase=" + std::to_string(c.ignoreCase) + " cp=" + std::to_string(c.codePage) + " chunk=" + std::to_string(c.chunkBytes) + " block=" + std::to_string(c.blockBytes);
 }
 
-// Counts the reads that wait for the disk.
+// Counts the requests that wait for the storage, and those timed.
 class WaitCounter : public DiskWaits {
 public:
     void WaitBegins() override { ++begun; }
     void WaitEnds() override { ++ended; }
-    int begun = 0, ended = 0;
+    bool StorageIsSlow() const override { return slow; }
+    void Took(std::chrono::nanoseconds) override { ++timed; }
+    int begun = 0, ended = 0, timed = 0;
+    bool slow = false;
 };
 
 // A file that is not in the page cache is read all the same, each wait for
-// the disk told before and after; one in the cache is read without a word.
+// the disk told before and after; one in the cache is read without a word,
+// but for its opening, which is timed, and taken as a wait once the storage
+// is found slow: only the opening cannot tell beforehand.
 TEST(TextMatcher, TellsEachReadThatWaitsForTheDisk) {
     TempFolder tree;
     std::string large(3 * TextMatcher::kChunkBytes, 'x');
@@ -49,9 +56,14 @@ TEST(TextMatcher, TellsEachReadThatWaitsForTheDisk) {
     EXPECT_TRUE(matcher.FileContains(testing::U16(path)));
     EXPECT_GE(waits.begun, 1);
     EXPECT_EQ(waits.ended, waits.begun);
+    EXPECT_GE(waits.timed, waits.begun + 1) << "the opening was not timed";
     const int cold = waits.begun;
     EXPECT_TRUE(matcher.FileContains(testing::U16(path)));
     EXPECT_EQ(waits.begun, cold) << "a read from the page cache waited";
+    waits.slow = true;
+    EXPECT_TRUE(matcher.FileContains(testing::U16(path)));
+    EXPECT_EQ(waits.begun, cold + 1) << "on slow storage only the opening counts as a wait here";
+    EXPECT_EQ(waits.ended, waits.begun);
 }
 
 TEST(TextMatcher, AgreesWithTheLiteralPathOnChosenCases) {

@@ -1,8 +1,12 @@
-// Told when a read of a file is about to wait for the disk, and when that
-// wait is over. A search on several threads lets another of its threads use
-// the core meanwhile, so that the reads in flight follow the disk and not
-// the number of cores.
+// Told when an open or a read of a file is about to wait for the storage,
+// and when that wait is over, and how long the others took. A search on
+// several threads lets another of its threads use the core meanwhile, so
+// that the requests in flight follow the storage and not the number of
+// cores: a local disk that says beforehand which reads will wait, or a
+// share whose every request is a round trip, found out by timing them.
 #pragma once
+
+#include <chrono>
 
 namespace textsearch {
 
@@ -10,10 +14,18 @@ class DiskWaits {
 public:
     virtual ~DiskWaits() = default;
 
-    // Called on the reading thread; every WaitBegins is followed by one
+    // Called on the requesting thread; every WaitBegins is followed by one
     // WaitEnds on the same thread.
     virtual void WaitBegins() = 0;
     virtual void WaitEnds() = 0;
+
+    // True while the storage is found slow: an open or a read that cannot
+    // tell beforehand whether it will wait is then taken as a wait.
+    virtual bool StorageIsSlow() const = 0;
+
+    // One open or read that could wait took `elapsed`, whether it was taken
+    // as a wait or not. Called on the requesting thread, after WaitEnds.
+    virtual void Took(std::chrono::nanoseconds elapsed) = 0;
 };
 
 // Tells `waits` (when not null) of a wait for the disk while it lasts.
@@ -30,6 +42,31 @@ public:
 
 private:
     DiskWaits* waits_;
+};
+
+// One open or read that may wait, from its start to its end: taken as a
+// wait when the storage is slow or `knownToWait`, and timed either way.
+class StorageRequest {
+public:
+    explicit StorageRequest(DiskWaits* waits, bool knownToWait = false)
+        : waits_(waits), waiting_(waits != nullptr && (knownToWait || waits->StorageIsSlow())) {
+        if (waits_ == nullptr) return;
+        if (waiting_) waits_->WaitBegins();
+        start_ = std::chrono::steady_clock::now();
+    }
+    ~StorageRequest() {
+        if (waits_ == nullptr) return;
+        const auto elapsed = std::chrono::steady_clock::now() - start_;
+        if (waiting_) waits_->WaitEnds();
+        waits_->Took(elapsed);
+    }
+    StorageRequest(const StorageRequest&) = delete;
+    StorageRequest& operator=(const StorageRequest&) = delete;
+
+private:
+    DiskWaits* waits_;
+    bool waiting_;
+    std::chrono::steady_clock::time_point start_;
 };
 
 }  // namespace textsearch

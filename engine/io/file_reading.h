@@ -21,8 +21,13 @@ public:
     // With `folders`, an entry of the folder its walk is listing opens
     // relative to that folder, taking what the listing knows of it; without,
     // it opens by its path, and `known` says what a listing knew of it.
+    // With `waits`, the opening and every read that may wait for the
+    // storage are told to it (see StorageRequest): on Linux a read the page
+    // cache cannot serve at once, or any read where the file system cannot
+    // tell; on Windows one the system does not complete from its cache at
+    // once (the file is open for overlapped reads).
     explicit ReadOnlyFile(const std::u16string& path, OpenFolders* folders = nullptr,
-                          EntryKind known = EntryKind::Unknown);
+                          EntryKind known = EntryKind::Unknown, DiskWaits* waits = nullptr);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
@@ -38,12 +43,6 @@ public:
     // of Read stays where it is; several threads may read one file this way
     // at once.
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
-
-    // From here on, a read that must wait for the disk tells `waits` (null:
-    // nobody) before it waits and after: on Linux a read the page cache
-    // cannot serve at once, on Windows one the system does not complete
-    // from its cache at once (the file is open for overlapped reads).
-    void ReportWaitsTo(DiskWaits* waits) { waits_ = waits; }
 
     // The same from the current position, which then moves past what arrived.
     std::size_t Read(void* buffer, std::size_t count) {

@@ -96,7 +96,8 @@ std::u16string AbsolutePathText(const std::u16string& path) {
     return absolute + path;
 }
 
-ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, EntryKind known) {
+ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, EntryKind known, DiskWaits* waits)
+    : waits_(waits) {
     EntryKind kind = known;
     const char* name = nullptr;
     std::string ownName;
@@ -108,8 +109,12 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, Ent
         name = ownName.c_str();
     }
     struct stat st;
-    const int fd = kind == EntryKind::RegularFile ? OpenListedRegularFile(at, name, path, st)
-                                                   : OpenOnlyARegularFile(at, name, path, st);
+    int fd;
+    {
+        const StorageRequest opening(waits);
+        fd = kind == EntryKind::RegularFile ? OpenListedRegularFile(at, name, path, st)
+                                            : OpenOnlyARegularFile(at, name, path, st);
+    }
     size_ = static_cast<std::uint64_t>(st.st_size);
     handle_ = fd;
 }
@@ -120,7 +125,8 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
     auto* at = static_cast<char*>(buffer);
     const int fd = static_cast<int>(handle_);
     // What the page cache holds is taken without waiting; a read of the rest
-    // waits for the disk and says so while it does.
+    // waits for the disk and says so while it does. Where the file system
+    // cannot tell, every read may wait.
     bool askCacheFirst = waits_ != nullptr;
     std::size_t delivered = 0;
     while (delivered < count) {
@@ -137,7 +143,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
             if (got < 0 && code == EOPNOTSUPP) askCacheFirst = false;
         }
         if (!askCacheFirst || (got < 0 && code == EAGAIN)) {
-            const DiskWait wait(got < 0 && code == EAGAIN ? waits_ : nullptr);
+            const StorageRequest reading(waits_, got < 0 && code == EAGAIN);
             got = pread(fd, at + delivered, ask, from);
             code = errno;
         }

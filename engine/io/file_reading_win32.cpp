@@ -38,9 +38,15 @@ std::u16string AbsolutePathText(const std::u16string& path) {
     return std::u16string(reinterpret_cast<const char16_t*>(full.data()), length);
 }
 
-ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/, EntryKind /*known*/) {
-    const HANDLE handle = CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/, EntryKind /*known*/,
+                           DiskWaits* waits)
+    : waits_(waits) {
+    HANDLE handle;
+    {
+        const StorageRequest opening(waits);
+        handle = CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+    }
     if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, GetLastError());
     // A console or a pipe would block a read; only files on a disk are read.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -85,7 +91,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
         DWORD got = 0;
         BOOL read = ReadFile(file, at + delivered, ask, &got, &where);
         if (!read && GetLastError() == ERROR_IO_PENDING) {
-            const DiskWait wait(waits_);
+            const StorageRequest reading(waits_, true);
             read = GetOverlappedResult(file, &where, &got, TRUE);
         }
         if (!read || got == 0) break;

@@ -318,8 +318,7 @@ bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders,
 
 bool TextMatcher::DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known) {
     try {
-        ReadOnlyFile file(path, folders, known);
-        file.ReportWaitsTo(diskWaits_);
+        ReadOnlyFile file(path, folders, known, diskWaits_);
         // The file is opened even when no text can hold the search text.
         if (!canOccur_ || file.Size() == 0) return false;
         ChunkReader reader(file, buffer_, chunkBytes_);

@@ -6,12 +6,16 @@
 // kWindow files are undecided at once, so the memory stays bounded: the
 // walk waits for room.
 //
-// As many workers as the search was given threads search at once; more
-// stand by, up to kThreadsForTheDisk in all, and one of them takes over a
-// core whenever a worker's read must wait for the disk, so that the reads
-// in flight follow the disk, not the number of cores. With the files in the
-// page cache no read waits, and the workers beyond the search's threads
-// never run a file.
+// As many workers as the search was given threads search at once, and it
+// starts with that many. Whenever a worker's open or read must wait for the
+// storage, its core goes to a worker standing by, and when none stands by
+// while work waits, one more is started, up to kMostWorkers in all: the
+// requests in flight follow the storage (a disk that wants many reads at
+// once, a share whose every request is a round trip), not the number of
+// cores. A read the page cache says would wait counts as a wait; so does
+// every open and every read that cannot tell, once the storage is found
+// slow by how long they take (StorageSpeed). With the files in the page
+// cache nothing waits and no worker is added.
 //
 // Workers also read ahead the listings of the folders the walk will enter
 // next (ListingsAhead), before any file: the walk waits for them, and
@@ -35,6 +39,7 @@
 #include "io/system_error_text.h"
 #include "match/text_match.h"
 #include "search/runner.h"
+#include "search/storage_speed.h"
 #include "textsearch/errors.h"
 #include "walk/kelFindFile.h"
 #include "walk/listings_ahead.h"
@@ -45,9 +50,10 @@ namespace {
 
 constexpr std::uint64_t kWindow = 4096;
 
-// Workers in all, when the search is given fewer threads: enough reads in
-// flight for a solid-state disk to deliver its speed.
-constexpr std::size_t kThreadsForTheDisk = 16;
+// Workers in all at the most, when the search is given fewer threads:
+// enough requests in flight for a share with a round trip of a few
+// milliseconds, or a solid-state disk, to deliver its speed.
+constexpr std::size_t kMostWorkers = 128;
 
 // What must stay free beside a newly started worker: the buffers of a few
 // matchers and the window's paths.
@@ -78,40 +84,28 @@ public:
     OrderedSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
         : settings_(settings),
           cores_(settings.threads),
-          descriptors_(WorkersFor(settings) + 1),  // the workers and the walk
+          mostWorkers_(std::max(static_cast<std::size_t>(settings.threads), kMostWorkers)),
+          descriptors_(mostWorkers_ + 1),  // the workers and the walk
           walkMatcher_(MatcherFor(settings, this, descriptors_)),
           folders_(descriptors_.FolderHandles()),
           ahead_([this](std::size_t listings) { ListingsArrived(listings); }),
           items_(kWindow),
           hits_(hits),
           problems_(problems) {
-        const std::size_t threads = WorkersFor(settings);
-        workers_.reserve(threads);
-        matchers_.reserve(threads);
-        sharedTasks_.reserve(threads + 1);  // one a worker, and the walk's
-        ready_.reserve(kWindow);              // so that handing on takes no memory
-        // Each worker's matcher is made here, where a failure stops the
-        // making of workers: a worker's own thread never fails.
-        for (std::size_t i = 0; i < threads; ++i) {
-            // Under a limit of address space, each thread's stack takes its
-            // share: a worker starts only while room for the search's own
-            // buffers stays beside it.
-            const std::unique_ptr<void, decltype(&std::free)> headroom(std::malloc(kHeadroomBytes), &std::free);
-            if (headroom == nullptr) break;
-            try {
-                matchers_.push_back(MatcherFor(settings, this, descriptors_, this));
-                TextMatcher& matcher = *matchers_.back();
-                workers_.emplace_back([this, &matcher] { Work(matcher); });
-            } catch (const std::system_error&) {
-                break;  // the system starts no more threads: the search goes on with those it has
-            } catch (const std::bad_alloc&) {
-                break;  // nor has it room for more
-            }
+        workers_.reserve(mostWorkers_);
+        matchers_.reserve(mostWorkers_);
+        sharedTasks_.reserve(mostWorkers_ + 1);  // one a worker, and the walk's
+        ready_.reserve(kWindow);                   // so that handing on takes no memory
+        const std::lock_guard lock(mutex_);
+        for (int i = 0; i < cores_ && AddWorker(); ++i) {
         }
     }
 
     // False when not one worker could be started.
-    bool HasWorkers() const { return !workers_.empty(); }
+    bool HasWorkers() const {
+        const std::lock_guard lock(mutex_);
+        return !workers_.empty();
+    }
 
     ~OrderedSearch() override {
         {
@@ -119,7 +113,17 @@ public:
             stopping_ = true;
         }
         work_.notify_all();
-        for (std::thread& worker : workers_) worker.join();
+        // A worker may still start another until it sees the end; the room
+        // reserved keeps every thread where it is.
+        for (std::size_t i = 0;; ++i) {
+            std::thread* worker;
+            {
+                const std::lock_guard lock(mutex_);
+                if (i >= workers_.size()) break;
+                worker = &workers_[i];
+            }
+            worker->join();
+        }
     }
 
     std::int32_t Run(const std::u16string& folder, const std::u16string& extensions) override {
@@ -131,8 +135,32 @@ public:
     }
 
 private:
-    static std::size_t WorkersFor(const SearchSettings& settings) {
-        return std::max(static_cast<std::size_t>(settings.threads), kThreadsForTheDisk);
+    // The lock held: starts one more worker; false when no more can start.
+    // A worker's matcher is made here, where a failure means one worker
+    // less: a worker's own thread never fails.
+    bool AddWorker() {
+        if (workers_.size() >= mostWorkers_ || workersRefused_ || stopping_) return false;
+        // Under a limit of address space, each thread's stack takes its
+        // share: a worker starts only while room for the search's own
+        // buffers stays beside it.
+        const std::unique_ptr<void, decltype(&std::free)> headroom(std::malloc(kHeadroomBytes), &std::free);
+        if (headroom == nullptr) {
+            workersRefused_ = true;
+            return false;
+        }
+        try {
+            matchers_.push_back(MatcherFor(settings_, this, descriptors_, this));  // within the room reserved
+            TextMatcher& matcher = *matchers_.back();
+            workers_.emplace_back([this, &matcher] { Work(matcher); });
+            return true;
+        } catch (const std::system_error&) {
+            // The system starts no more threads: the search goes on with those it has.
+        } catch (const std::bad_alloc&) {
+            // Nor has it room for more.
+        }
+        if (matchers_.size() > workers_.size()) matchers_.pop_back();
+        workersRefused_ = true;
+        return false;
     }
 
     void Visit(const std::u16string& path, std::int32_t kind, bool& /*stop*/) override {
@@ -209,7 +237,8 @@ private:
 
     bool HasWork() const { return taken_ < issued_ || OpenSharedTask() != nullptr; }
 
-    // Wakes as many idle workers as there are listings to read.
+    // Wakes as many idle workers as there are listings to read, and starts
+    // more where too few stand by.
     void ListingsArrived(std::size_t listings) {
         std::size_t wake;
         bool everyone;
@@ -218,6 +247,8 @@ private:
             const auto idle = static_cast<std::size_t>(idleWorkers_);
             wake = std::min(listings, idle);
             everyone = wake == idle;
+            for (std::size_t more = listings - wake; more > 0 && AddWorker(); --more) {
+            }
         }
         if (everyone) {
             work_.notify_all();
@@ -226,17 +257,24 @@ private:
         }
     }
 
-    // A worker's read waits for the disk: its core goes to a worker standing
-    // by, and from now on the walk's folders are read ahead.
+    // A worker's request waits for the storage: its core goes to a worker
+    // standing by, or to a new one when none does, and from now on the
+    // walk's folders are read ahead.
     void WaitBegins() override {
         if (!ahead_.Begun()) ahead_.Begin();
         bool wake;
         {
             const std::lock_guard lock(mutex_);
             --running_;
-            wake = idleWorkers_ > 0 && HasWork();
+            wake = HasWork() && (idleWorkers_ > 0 || !AddWorker());
         }
         if (wake) work_.notify_one();
+    }
+
+    bool StorageIsSlow() const override { return speed_.Slow(); }
+
+    void Took(std::chrono::nanoseconds elapsed) override {
+        if (speed_.Took(elapsed) && !ahead_.Begun()) ahead_.Begin();
     }
 
     // Back from the disk, the worker runs at once: for a moment more workers
@@ -390,6 +428,7 @@ private:
 
     const SearchSettings settings_;
     const int cores_;  // workers that run at once
+    const std::size_t mostWorkers_;
     DescriptorBudget descriptors_;
     std::unique_ptr<TextMatcher> walkMatcher_;
     OpenFolders folders_;
@@ -400,7 +439,8 @@ private:
     TSearchProblems* problems_;
     std::int32_t failed_ = 0;
 
-    std::mutex mutex_;
+    StorageSpeed speed_;
+    mutable std::mutex mutex_;
     std::condition_variable work_;     // an item was issued, or the search ends
     std::condition_variable decided_;  // the head of the window was decided
     std::condition_variable helpersLeft_;  // a worker left a shared task
@@ -412,6 +452,7 @@ private:
     int running_ = 0;        // workers holding a core: running, not waiting for the disk
     bool walkWaits_ = false;  // for the head of the window
     bool stopping_ = false;
+    bool workersRefused_ = false;  // the system would start no more
     std::vector<std::unique_ptr<TextMatcher>> matchers_;  // one a worker
     std::vector<std::thread> workers_;
 };
