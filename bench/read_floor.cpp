@@ -3,10 +3,11 @@
 // share one pool of work: a folder taken from it is listed (its subfolders
 // and files go back into the pool), a file taken from it is read to its end
 // into the thread's own buffer. Links are not followed. Prints the number of
-// files, of bytes read and the wall time. With --spread, the files are taken
-// from the folders listed in turn, one folder after another, so that the
-// requests in flight are spread over many folders (a share's server may
-// answer the lookups in one folder one at a time).
+// files, of bytes read and the wall time. With --spread, folders are listed
+// first, all at once, and the files are taken from the folders listed in
+// turn, one folder after another, so that the requests in flight are spread
+// over many folders (a share's server may answer the lookups in one folder
+// one at a time).
 //   read_floor [--spread] THREADS FOLDER
 #include <dirent.h>
 #include <fcntl.h>
@@ -64,9 +65,10 @@ private:
 
     // Files first, a folder when none is waiting: reads stay in flight while
     // the listing goes on, and the pool stays small. Files of the newest
-    // folder first, or with --spread of each folder in turn.
+    // folder first. With --spread, folders first, then files of each
+    // folder in turn.
     Work Take() {
-        if (files_ == 0) {
+        if (files_ == 0 || (spread_ && !folders_.empty())) {
             Work folder{std::move(folders_.back()), true};
             folders_.pop_back();
             return folder;

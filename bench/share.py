@@ -8,8 +8,8 @@ share (the kernel has nothing of it cached); the mirrored tree itself stays
 in this machine's page cache, as in a server's. Each round runs every
 program once, in turn; the table shows the median of the rounds for each
 round trip, each program's time against the floor (the best of read_floor
---spread at 32 and 64 threads: the tree listed and read whole with files
-taken from many folders at once, nothing searched) and against ripgrep at
+--spread at 32, 64 and 128 threads: every folder listed first, then the
+files read whole, taken from the folders in turn, nothing searched) and against ripgrep at
 its default threads, and the most requests the share had in flight. The
 search's hit list must equal its list of the tree itself.
 
@@ -25,7 +25,7 @@ import sys
 import tempfile
 import time
 
-FLOOR_THREADS = (32, 64)
+FLOOR_THREADS = (32, 64, 128)
 
 
 def programs(cli, floor, tree, word):

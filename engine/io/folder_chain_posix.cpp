@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "io/file_reading.h"
 #include "io/owners_kept_posix.h"
@@ -17,6 +18,7 @@ namespace textsearch {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+constexpr int kHandleFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 constexpr const char* kAccessList = "system.posix_acl_access";
 
@@ -86,20 +88,23 @@ OpenFolders::Chain::~Chain() {
     for (Level& level : levels_) Release(level);
 }
 
-int OpenFolders::Chain::OpenFolder(std::u16string_view folderText) {
+int OpenFolders::Chain::OpenFolder(std::u16string_view folderText, bool toList) {
     std::u16string_view folder = folderText;
     if (!folder.empty() && folder.back() == kPathSeparator) folder.remove_suffix(1);
     if (!levels_.empty() && levels_.back().fd >= 0) {
         const std::u16string_view name = EntryNameIn(text_, folder);
-        if (!name.empty()) return openat(levels_.back().fd, HostBytesFromText(name).c_str(), kFolderFlags);
+        if (!name.empty())
+            return openat(levels_.back().fd, HostBytesFromText(name).c_str(), toList ? kFolderFlags : kHandleFlags);
     }
-    return OpenFolderByPath(folderText);
+    return OpenFolderByPath(folderText, toList);
 }
 
-int OpenFolderByPath(std::u16string_view folderText) {
+int OpenFolderByPath(std::u16string_view folderText, bool toList) {
     const std::string host = folderText.empty() ? std::string(".") : HostBytesFromText(folderText);
-    return open(host.c_str(), kFolderFlags);
+    return open(host.c_str(), toList ? kFolderFlags : kHandleFlags);
 }
+
+int OpenToList(int fd) { return openat(fd, ".", kFolderFlags); }
 
 std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, const struct stat* facts) {
     std::u16string_view folder = folderText;
@@ -110,7 +115,16 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
     if (facts != nullptr) level.identity = IdentityOf(*facts);
     const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameIn(text_, folder);
     if (levels_.size() == levels_.capacity()) levels_.reserve(2 * levels_.size() + 16);
-    const auto hasAccessList = [fd] { return HasAccessList(fgetxattr(fd, kAccessList, nullptr, 0)); };
+    const auto hasAccessList = [fd] {
+        ssize_t asked = fgetxattr(fd, kAccessList, nullptr, 0);
+        if (asked < 0 && errno == EBADF) {
+            // A handle that cannot read (O_PATH) answers through its link.
+            char handleLink[32];
+            std::snprintf(handleLink, sizeof handleLink, "/proc/self/fd/%d", fd);
+            asked = getxattr(handleLink, kAccessList, nullptr, 0);
+        }
+        return HasAccessList(asked);
+    };
     if (name.empty()) {
         level.ownersKept = KernelKeepsOwners(fd);
         level.othersCanChange = !level.ownersKept || facts == nullptr || OthersCanChangeAnyFolderOn(folderText);

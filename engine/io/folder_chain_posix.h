@@ -41,8 +41,11 @@ public:
 
     // Opens the folder `folderText` (ending in the separator) for listing:
     // relative to the newest folder when it names an entry of it, otherwise
-    // by its path. Returns the descriptor, or -1 with errno set.
-    int OpenFolder(std::u16string_view folderText);
+    // by its path. `toList` false: only as a handle to open its entries
+    // through and ask its status of, which on a share is no request of its
+    // own (O_PATH), for a folder whose listing was read ahead. Returns the
+    // descriptor, or -1 with errno set.
+    int OpenFolder(std::u16string_view folderText, bool toList = true);
 
     // Makes the folder opened by OpenFolder the newest; the chain owns `fd`
     // from here on, unless this fails (out of memory), which changes nothing.
@@ -95,7 +98,12 @@ private:
 };
 
 // Opens the folder `folderText` (empty for the current one) by its path, for
-// listing. Returns the descriptor, or -1 with errno set.
-int OpenFolderByPath(std::u16string_view folderText);
+// listing or, with `toList` false, only as a handle (see OpenFolder).
+// Returns the descriptor, or -1 with errno set.
+int OpenFolderByPath(std::u16string_view folderText, bool toList = true);
+
+// The folder open as the handle `fd` (see OpenFolder) opened anew for
+// listing; -1 with errno set when it cannot be.
+int OpenToList(int fd);
 
 }  // namespace textsearch

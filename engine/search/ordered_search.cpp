@@ -9,7 +9,8 @@
 // As many workers as the search was given threads search at once, and it
 // starts with that many. Whenever a worker's open or read must wait for the
 // storage, its core goes to a worker standing by, and when none stands by
-// while work waits, one more is started, up to kMostWorkers in all: the
+// while work waits, one more is started, as many in all as the storage's
+// round trip wants (StorageSpeed::InFlightWanted), up to kMostWorkers: the
 // requests in flight follow the storage (a disk that wants many reads at
 // once, a share whose every request is a round trip), not the number of
 // cores. A read the page cache says would wait counts as a wait; so does
@@ -38,9 +39,11 @@
 #include "io/open_folders.h"
 #include "io/system_error_text.h"
 #include "match/text_match.h"
+#include "search/folder_turns.h"
 #include "search/runner.h"
 #include "search/storage_speed.h"
 #include "textsearch/errors.h"
+#include "textsearch/host_path.h"
 #include "walk/kelFindFile.h"
 #include "walk/listings_ahead.h"
 
@@ -52,8 +55,12 @@ constexpr std::uint64_t kWindow = 4096;
 
 // Workers in all at the most, when the search is given fewer threads:
 // enough requests in flight for a share with a round trip of a few
-// milliseconds, or a solid-state disk, to deliver its speed.
-constexpr std::size_t kMostWorkers = 128;
+// milliseconds to deliver its speed.
+constexpr std::size_t kMostWorkers = 256;
+
+// Workers in all at the least once requests wait: enough reads in flight
+// for a solid-state disk to deliver its speed.
+constexpr std::size_t kWorkersForADisk = 16;
 
 // What must stay free beside a newly started worker: the buffers of a few
 // matchers and the window's paths.
@@ -135,6 +142,14 @@ public:
     }
 
 private:
+    // The lock held: starts one more worker while the storage's round trip
+    // wants more requests in flight; false when it wants no more or no more
+    // can start.
+    bool AddWorkerForWaits() {
+        if (workers_.size() >= speed_.InFlightWanted(kWorkersForADisk, mostWorkers_)) return false;
+        return AddWorker();
+    }
+
     // The lock held: starts one more worker; false when no more can start.
     // A worker's matcher is made here, where a failure means one worker
     // less: a worker's own thread never fails.
@@ -197,9 +212,13 @@ private:
             Decide(*walkMatcher_, item, &folders_);
             item.outOfMemory = false;  // already the walk's own try
         }
+        const std::size_t separator = path.rfind(kPathSeparator);
+        const std::u16string_view folder(path.data(), separator == std::u16string::npos ? 0 : separator + 1);
+        const bool sameFolder = folder == lastFolder_;
+        if (!sameFolder) lastFolder_.assign(folder);
         // A worker is woken only when one waits: the others find the item
         // when they come back for more.
-        if (Issue(std::move(item)) && !byWalk) work_.notify_one();
+        if (Issue(std::move(item), !byWalk, sameFolder) && !byWalk) work_.notify_one();
     }
 
     void ListingFailed(const std::u16string& folder, int errorCode) override {
@@ -227,15 +246,17 @@ private:
         item.done = true;
     }
 
-    // True when a worker waits for work and may take a core.
-    bool Issue(Item&& item) {
+    // True when a worker waits for work and may take a core. An item `forWorkers`
+    // is one to decide, of the walk's last folder when `sameFolder`.
+    bool Issue(Item&& item, bool forWorkers = false, bool sameFolder = false) {
         const std::lock_guard lock(mutex_);
         items_[issued_ % kWindow] = std::move(item);
+        if (forWorkers) toDecide_.Add(issued_, sameFolder);  // within the window's room
         ++issued_;
         return idleWorkers_ > 0 && running_ < cores_;
     }
 
-    bool HasWork() const { return taken_ < issued_ || OpenSharedTask() != nullptr; }
+    bool HasWork() const { return !toDecide_.Empty() || OpenSharedTask() != nullptr; }
 
     // Wakes as many idle workers as there are listings to read, and starts
     // more where too few stand by.
@@ -247,7 +268,7 @@ private:
             const auto idle = static_cast<std::size_t>(idleWorkers_);
             wake = std::min(listings, idle);
             everyone = wake == idle;
-            for (std::size_t more = listings - wake; more > 0 && AddWorker(); --more) {
+            for (std::size_t more = listings - wake; more > 0 && AddWorkerForWaits(); --more) {
             }
         }
         if (everyone) {
@@ -266,7 +287,7 @@ private:
         {
             const std::lock_guard lock(mutex_);
             --running_;
-            wake = HasWork() && (idleWorkers_ > 0 || !AddWorker());
+            wake = HasWork() && (idleWorkers_ > 0 || !AddWorkerForWaits());
         }
         if (wake) work_.notify_one();
     }
@@ -385,7 +406,7 @@ private:
             if (!HasWork()) return;  // the search ends
             ++running_;
             const CoreHeld core(running_);
-            if (taken_ == issued_) {
+            if (toDecide_.Empty()) {
                 SharedTask* shared = OpenSharedTask();
                 ++shared->inside;
                 lock.unlock();
@@ -399,9 +420,8 @@ private:
                 if (--shared->inside == 0) helpersLeft_.notify_all();
                 continue;
             }
-            const std::uint64_t number = taken_++;
+            const std::uint64_t number = toDecide_.Take(speed_.Slow());
             Item& item = items_[number % kWindow];
-            if (item.done) continue;  // decided by the walk
             // The walk leaves an issued item alone until it is decided.
             lock.unlock();
             Item decided;
@@ -446,7 +466,8 @@ private:
     std::condition_variable helpersLeft_;  // a worker left a shared task
     std::vector<SharedTask*> sharedTasks_;
     std::uint64_t issued_ = 0;
-    std::uint64_t taken_ = 0;
+    FolderTurns toDecide_;      // the issued items no worker has taken
+    std::u16string lastFolder_;  // of the last file issued; the walk's own
     std::uint64_t delivered_ = 0;
     int idleWorkers_ = 0;    // waiting for work
     int running_ = 0;        // workers holding a core: running, not waiting for the disk

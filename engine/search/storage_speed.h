@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace textsearch {
 
@@ -20,13 +22,25 @@ public:
     // slow, and fast again when no more than this many of a round were.
     static constexpr std::uint32_t kSlowToTurn = 4;
     static constexpr std::uint32_t kRound = 64;
+    static constexpr std::uint32_t kWaitsToJudge = 64;
 
     bool Slow() const { return slow_.load(std::memory_order_relaxed); }
 
     // One request took `elapsed`; true when the storage turned slow with it.
     bool Took(std::chrono::nanoseconds elapsed);
 
+    // How many requests may be in flight at once to cover the storage's
+    // round trip, between `least` and `most`: `least` while the shortest
+    // wait seen (the round trip without the queue that many requests in
+    // flight make) is a disk's, under 0.4 ms, where more requests only queue
+    // at the disk and cost the processor; beyond, one for each 8 us of it:
+    // 62 for a share with a round trip of 0.5 ms, 250 for one of 2 ms.
+    // Judged once kWaitsToJudge requests have waited: until then, `least`.
+    std::size_t InFlightWanted(std::size_t least, std::size_t most) const;
+
 private:
+    std::atomic<std::uint32_t> waitsSeen_{0};
+    std::atomic<std::int64_t> shortestWait_{std::numeric_limits<std::int64_t>::max()};
     std::atomic<std::uint32_t> requests_{0};
     std::atomic<std::uint32_t> slowRequests_{0};
     std::atomic<bool> slow_{false};

@@ -164,14 +164,17 @@ namespace {
 
 // Takes the listing of the folder open as `fd` read ahead, when it is
 // certain to be what reading the folder now would give; otherwise reads the
-// folder and announces its subfolders, to be read ahead in turn. A link's
-// target may have changed without its folder changing: in a listing read
-// ahead each link is looked at again, as reading now would.
-void ListWithAhead(ListingsAhead& ahead, std::u16string_view folderText, int fd, const struct stat* facts,
-                   Listing& listing) {
+// folder and announces its subfolders, to be read ahead in turn. A folder
+// whose listing was read ahead is open only as a handle (`asHandle`), which
+// on a share spares a request; to be read here it is opened anew, and `fd`
+// becomes that descriptor. A link's target may have changed without its
+// folder changing: in a listing read ahead each link is looked at again, as
+// reading now would. Returns 0, or the code of the failure to open it anew.
+int ListWithAhead(ListingsAhead& ahead, std::u16string_view folderText, int& fd, bool asHandle,
+                  const struct stat* facts, Listing& listing) {
     if (ReadAheadListing ready = ahead.Take(folderText, facts != nullptr ? StateOf(*facts) : FolderState{})) {
         listing.read = std::move(ready->read);
-        if (!listing.read->hasLinks) return;
+        if (!listing.read->hasLinks) return 0;
         const std::vector<Entry>& entries = listing.read->entries;
         for (std::size_t at = 0; at < entries.size(); ++at) {
             Entry entry = entries[at];
@@ -180,10 +183,18 @@ void ListWithAhead(ListingsAhead& ahead, std::u16string_view folderText, int fd,
             entry.attr = (entry.attr & ~faDirectory) | KindAttributes(entry.kind);
             listing.relinked.emplace_back(at, entry);
         }
-        return;
+        return 0;
+    }
+    if (asHandle) {
+        const int toList = OpenToList(fd);
+        const int code = errno;
+        close(fd);
+        fd = toList;
+        if (fd < 0) return code;
     }
     listing.read = ReadAll(fd);
     if (ahead.Begun()) ahead.Announce(folderText, listing.read);
+    return 0;
 }
 
 }  // namespace
@@ -240,7 +251,8 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
     if (!folder.empty() && folder.back() != kPathSeparator) return EINVAL;
 
     OpenFolders::Chain* chain = rec.Folders != nullptr ? &rec.Folders->chain() : nullptr;
-    const int fd = chain != nullptr ? chain->OpenFolder(folder) : OpenFolderByPath(folder);
+    const bool asHandle = rec.Ahead != nullptr && rec.Ahead->Holds(folder);
+    int fd = chain != nullptr ? chain->OpenFolder(folder, !asHandle) : OpenFolderByPath(folder, !asHandle);
     if (fd < 0) return errno;
     std::unique_ptr<Listing> listing;
     try {
@@ -248,7 +260,8 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
         struct stat facts;
         const bool known = fstat(fd, &facts) == 0;
         if (rec.Ahead != nullptr) {
-            ListWithAhead(*rec.Ahead, folder, fd, known ? &facts : nullptr, *listing);
+            if (const int code = ListWithAhead(*rec.Ahead, folder, fd, asHandle, known ? &facts : nullptr, *listing))
+                return code;  // opened as a handle, and not for listing
         } else {
             listing->read = ReadAll(fd);
         }

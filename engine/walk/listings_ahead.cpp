@@ -28,6 +28,12 @@ bool ListingsAhead::HasWaiting() const {
     return Startable() > 0;
 }
 
+bool ListingsAhead::Holds(std::u16string_view folderText) const {
+    if (!Begun()) return false;
+    const std::lock_guard lock(mutex_);
+    return slots_.find(folderText) != slots_.end();
+}
+
 std::size_t ListingsAhead::Used() const {
     const std::lock_guard lock(mutex_);
     return used_;

@@ -61,6 +61,10 @@ public:
     // (StillCurrent); null otherwise (the walk then reads it).
     ReadAheadListing Take(std::u16string_view folderText, const FolderState& now);
 
+    // True when a listing of `folderText` is being read ahead or is ready:
+    // Take will have one to offer, unless it turns out not current.
+    bool Holds(std::u16string_view folderText) const;
+
     // How many listings read ahead Take has handed on so far.
     std::size_t Used() const;
 
