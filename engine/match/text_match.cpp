@@ -135,7 +135,7 @@ bool LiteralFileContains(const std::u16string& path, const std::u16string& searc
 
 TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, int codePage,
                          std::size_t chunkBytes, LargeFiles largeFiles, DescriptorBudget* descriptors,
-                         DiskWaits* diskWaits)
+                         DiskWaits* diskWaits, BufferPool* buffers)
     : searchText_(std::move(searchText)),
       useUtf8_(useUtf8),
       ignoreCase_(ignoreCase),
@@ -143,6 +143,7 @@ TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCas
       largeFiles_(largeFiles),
       descriptors_(descriptors),
       diskWaits_(diskWaits),
+      pool_(buffers),
       decoder_(codePage),
       codePage_(codePage) {
     canOccur_ = !searchText_.empty() && searchText_.find(u'\0') == std::u16string::npos;
@@ -231,8 +232,8 @@ bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::s
             if (utf8Bytes_) {
                 hit = search.FeedBytes(data + from, text);
             } else {
-                DecodeStrictUtf8(data + from, text, decoded_);
-                hit = search.FeedUnits(decoded_.data(), decoded_.size());
+                DecodeStrictUtf8(data + from, text, buffers_->decoded);
+                hit = search.FeedUnits(buffers_->decoded.data(), buffers_->decoded.size());
             }
             // After a NUL nothing is searched, and a miss stays a miss.
             if (!hit && text < valid - from && !(hit = search.Finish())) return false;
@@ -276,10 +277,10 @@ bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
                     return false;
                 case PieceStrategy::Decode: {
                     // Up to and with the first NUL: nothing after it is searched.
-                    decoder_.DecodeCodePage(data, std::min(cut, text + 1), decoded_);
-                    const std::size_t units = UntilNul(decoded_);
-                    if (search.FeedUnits(decoded_.data(), units)) return true;
-                    if (units < decoded_.size() || text < cut) return search.Finish();
+                    decoder_.DecodeCodePage(data, std::min(cut, text + 1), buffers_->decoded);
+                    const std::size_t units = UntilNul(buffers_->decoded);
+                    if (search.FeedUnits(buffers_->decoded.data(), units)) return true;
+                    if (units < buffers_->decoded.size() || text < cut) return search.Finish();
                     break;
                 }
             }
@@ -296,10 +297,10 @@ bool TextMatcher::ScanUtf16(ChunkReader& reader, std::size_t filled, const Decod
         const bool last = reader.AtEnd();
         // Whole pairs only; a last odd byte of the file is ignored.
         const std::size_t pairs = (filled - from) / 2;
-        decoder_.Decode(choice.decoding, reader.Data() + from, pairs * 2, decoded_);
-        const std::size_t units = UntilNul(decoded_);
-        if (search.FeedUnits(decoded_.data(), units)) return true;
-        if (units < decoded_.size() || last) return search.Finish();
+        decoder_.Decode(choice.decoding, reader.Data() + from, pairs * 2, buffers_->decoded);
+        const std::size_t units = UntilNul(buffers_->decoded);
+        if (search.FeedUnits(buffers_->decoded.data(), units)) return true;
+        if (units < buffers_->decoded.size() || last) return search.Finish();
         filled = reader.Fill(filled - from - pairs * 2);
         from = 0;
     }
@@ -316,24 +317,51 @@ bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders,
     }
 }
 
+namespace {
+
+// Points a matcher at buffers lent for one file while they are lent.
+class LentBuffers {
+public:
+    LentBuffers(FileBuffers*& current, FileBuffers& lent, FileBuffers& own)
+        : current_(current), own_(own) {
+        current_ = &lent;
+    }
+    ~LentBuffers() { current_ = &own_; }
+    LentBuffers(const LentBuffers&) = delete;
+    LentBuffers& operator=(const LentBuffers&) = delete;
+
+private:
+    FileBuffers*& current_;
+    FileBuffers& own_;
+};
+
+}  // namespace
+
 bool TextMatcher::DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known) {
     try {
         ReadOnlyFile file(path, folders, known, diskWaits_);
         // The file is opened even when no text can hold the search text.
         if (!canOccur_ || file.Size() == 0) return false;
-        ChunkReader reader(file, buffer_, chunkBytes_);
-        const std::size_t filled = reader.Fill(0);
-        const DecodingChoice choice = ChooseDecoding(reader.Data(), filled, useUtf8_);
-        if (bool hit; SearchedInBlocks(file, choice, hit)) return hit;
-        switch (choice.decoding) {
-            case Decoding::StrictUtf8: return ScanStrictUtf8(reader, filled, choice.markLength);
-            case Decoding::AnsiCodePage: return ScanAnsiCodePage(reader, filled);
-            default: return ScanUtf16(reader, filled, choice);
-        }
+        if (pool_ == nullptr) return DecideOpenFile(file);
+        BufferPool::Loan loan(*pool_, diskWaits_);
+        const LentBuffers lent(buffers_, loan.buffers(), own_);
+        return DecideOpenFile(file);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     } catch (const std::length_error&) {
         throw EOutOfMemory();
+    }
+}
+
+bool TextMatcher::DecideOpenFile(ReadOnlyFile& file) {
+    ChunkReader reader(file, buffers_->bytes, chunkBytes_);
+    const std::size_t filled = reader.Fill(0);
+    const DecodingChoice choice = ChooseDecoding(reader.Data(), filled, useUtf8_);
+    if (bool hit; SearchedInBlocks(file, choice, hit)) return hit;
+    switch (choice.decoding) {
+        case Decoding::StrictUtf8: return ScanStrictUtf8(reader, filled, choice.markLength);
+        case Decoding::AnsiCodePage: return ScanAnsiCodePage(reader, filled);
+        default: return ScanUtf16(reader, filled, choice);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "match/byte_search.h"
+#include "match/file_buffers.h"
 #include "match/shared_work.h"
 #include "io/descriptor_budget.h"
 #include "io/disk_waits.h"
@@ -57,10 +58,12 @@ public:
     // With `descriptors`, each file opens in its turn of that budget, and a
     // file the system refuses a descriptor for is tried again once another
     // of the search's files is closed. With `diskWaits`, each read that must
-    // wait for the disk is told to it.
+    // wait for the disk is told to it. With `buffers`, each file is read into
+    // buffers lent by that pool; without, into the matcher's own.
     TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCase, int codePage,
                 std::size_t chunkBytes = kChunkBytes, LargeFiles largeFiles = LargeFiles(),
-                DescriptorBudget* descriptors = nullptr, DiskWaits* diskWaits = nullptr);
+                DescriptorBudget* descriptors = nullptr, DiskWaits* diskWaits = nullptr,
+                BufferPool* buffers = nullptr);
 
     // With `folders`, a file of the folder a walk is listing opens relative
     // to it; without, by its path, `known` saying what a listing knew of it
@@ -93,6 +96,8 @@ private:
                                      bool wholeFile);
 
     bool DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known);
+    // Reads and searches a file opened and not empty, into `buffers_`.
+    bool DecideOpenFile(ReadOnlyFile& file);
     bool SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit);
     bool ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::size_t from);
     bool ScanAnsiCodePage(ChunkReader& reader, std::size_t filled);
@@ -106,6 +111,7 @@ private:
     LargeFiles largeFiles_;
     DescriptorBudget* descriptors_;
     DiskWaits* diskWaits_;
+    BufferPool* pool_;
     // Empty, or holding a NUL, which no text holds.
     bool canOccur_ = true;
     // Every surrogate paired: searched as UTF-8 bytes in UTF-8 text.
@@ -120,8 +126,8 @@ private:
     Decoder decoder_;
     int codePage_;
     CodePagePlan plan_;
-    std::vector<unsigned char> buffer_;
-    std::u16string decoded_;
+    FileBuffers own_;
+    FileBuffers* buffers_ = &own_;  // the file's: own, or lent for it
     // Pieces with their line ends in CR LF form, for search texts that hold one.
     std::vector<unsigned char> normalizedBytes_;
     std::u16string normalizedUnits_;

@@ -58,6 +58,11 @@ constexpr std::uint64_t kWindow = 4096;
 // milliseconds to deliver its speed.
 constexpr std::size_t kMostWorkers = 256;
 
+// Files read at once by the workers: each holds a piece of the file and
+// its decoding, so that this bounds the search's memory, while the opens
+// and lookups in flight are bounded only by the workers.
+constexpr std::size_t kMostFileBuffers = 64;
+
 // Workers in all at the least once requests wait: enough reads in flight
 // for a solid-state disk to deliver its speed.
 constexpr std::size_t kWorkersForADisk = 16;
@@ -164,7 +169,7 @@ private:
             return false;
         }
         try {
-            matchers_.push_back(MatcherFor(settings_, this, descriptors_, this));  // within the room reserved
+            matchers_.push_back(MatcherFor(settings_, this, descriptors_, this, &buffers_));  // within the room reserved
             TextMatcher& matcher = *matchers_.back();
             workers_.emplace_back([this, &matcher] { Work(matcher); });
             return true;
@@ -450,6 +455,7 @@ private:
     const int cores_;  // workers that run at once
     const std::size_t mostWorkers_;
     DescriptorBudget descriptors_;
+    BufferPool buffers_{kMostFileBuffers};  // the workers' files'
     std::unique_ptr<TextMatcher> walkMatcher_;
     OpenFolders folders_;
     ListingsAhead ahead_;

@@ -29,9 +29,11 @@ std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, 
 // A matcher for one thread of the search; a large file is searched by the
 // threads `helpers` lends (null: by the matcher's own thread alone), each
 // file opens in its turn of `descriptors`, and each read that waits for the
-// disk is told to `diskWaits` (null: nobody).
+// disk is told to `diskWaits` (null: nobody), and each file is read into
+// buffers lent by `buffers` (null: the matcher's own).
 std::unique_ptr<TextMatcher> MatcherFor(const SearchSettings& settings, SharedWork* helpers,
-                                        DescriptorBudget& descriptors, DiskWaits* diskWaits = nullptr);
+                                        DescriptorBudget& descriptors, DiskWaits* diskWaits = nullptr,
+                                        BufferPool* buffers = nullptr);
 
 // Tells `problems` (when not null) about a file's failure: only the
 // engine's own failures are told; any failure counts the file out.

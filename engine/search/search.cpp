@@ -70,12 +70,12 @@ private:
 }  // namespace
 
 std::unique_ptr<TextMatcher> MatcherFor(const SearchSettings& settings, SharedWork* helpers,
-                                        DescriptorBudget& descriptors, DiskWaits* diskWaits) {
+                                        DescriptorBudget& descriptors, DiskWaits* diskWaits, BufferPool* buffers) {
     LargeFiles largeFiles;
     largeFiles.helpers = helpers;
     return std::make_unique<TextMatcher>(settings.searchText, settings.useUtf8, settings.ignoreCase,
                                          settings.codePage, TextMatcher::kChunkBytes, largeFiles, &descriptors,
-                                         diskWaits);
+                                         diskWaits, buffers);
 }
 
 void TellFileFailure(TSearchProblems* problems, const std::u16string& path, const std::exception_ptr& failure) {
