@@ -21,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include "fuse_mount.h"
+#endif
 #include "listing_readers.h"
 #include "page_cache.h"
 #include "search/search_run.h"
@@ -160,14 +163,14 @@ TEST(ParallelSearch, GivesTheListOfTheWalkAloneWhenReadsWaitForTheDisk) {
 
 #ifndef _WIN32
 // Files that vanish, come back, shrink to nothing, turn into a named pipe or
-// lose the word while cold searches run, and so between being listed (read
-// ahead or not) and being read: only those files' own answers may change.
-// Every other file is answered as by the walk alone, in walk order, no
-// problem is told of any other file, and no search hangs on a pipe.
-TEST(ParallelSearch, FilesThatChangeDuringTheSearchChangeOnlyTheirOwnAnswers) {
-    std::mt19937 random(2718);
-    TempFolder tree;
-    MakeTree(tree, random, 400);
+// lose the word while searches of `searched` run, and so between being
+// listed (read ahead or not) and being read: only those files' own answers
+// may change. Every other file is answered as by the walk alone, in walk
+// order, no problem is told of any other file, and no search hangs on a
+// pipe. The tree is `tree`, which `searched` shows (itself, or a share of
+// it); `beforeEach` runs before each search and says whether it could.
+void ExpectOnlyTheChurnedAnswersToChange(const TempFolder& tree, const std::string& searched,
+                                         const std::function<bool()>& beforeEach) {
     std::vector<std::string> churned;
     for (int i = 0; i < 24; ++i) {
         std::string name = "c";
@@ -190,8 +193,8 @@ TEST(ParallelSearch, FilesThatChangeDuringTheSearchChangeOnlyTheirOwnAnswers) {
         }
         return kept;
     };
-    const std::vector<std::u16string> expected = steady(ByMatchFile(tree.path(), u"needle", false));
-    const std::vector<std::string> expectedProblems = steady(Searched(tree.path(), u"needle", false, 1).problems);
+    const std::vector<std::u16string> expected = steady(ByMatchFile(searched, u"needle", false));
+    const std::vector<std::string> expectedProblems = steady(Searched(searched, u"needle", false, 1).problems);
 
     const auto put = [](const std::string& path, const char* text) {
         if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
@@ -219,16 +222,49 @@ TEST(ParallelSearch, FilesThatChangeDuringTheSearchChangeOnlyTheirOwnAnswers) {
             }
         }
     });
-    bool evicted = true;
-    for (int workers = 2; workers <= 8 && evicted; ++workers) {
-        evicted = testing::EvictFromPageCache(tree.path());
-        const Outcome parallel = Searched(tree.path(), u"needle", false, workers);
+    bool could = true;
+    for (int workers = 2; workers <= 8 && could; ++workers) {
+        could = beforeEach();
+        const Outcome parallel = Searched(searched, u"needle", false, workers);
         EXPECT_EQ(steady(parallel.hits), expected) << workers << " workers";
         EXPECT_EQ(steady(parallel.problems), expectedProblems) << workers << " workers";
     }
     stop = true;
     churn.join();
-    if (!evicted) GTEST_SKIP() << "the page cache cannot be emptied here";
+    if (!could) GTEST_SKIP() << "the page cache cannot be emptied here";
+}
+
+TEST(ParallelSearch, FilesThatChangeDuringTheSearchChangeOnlyTheirOwnAnswers) {
+    std::mt19937 random(2718);
+    TempFolder tree;
+    MakeTree(tree, random, 400);
+    ExpectOnlyTheChurnedAnswersToChange(tree, tree.path(), [&tree] { return testing::EvictFromPageCache(tree.path()); });
+}
+
+// A share of the tree (the share benchmark's FUSE model, every request
+// answered after a round trip of half a millisecond): every request waits,
+// and the search keeps many in flight, spread over folders, with the
+// folders listed ahead. The list and the problems are those of the walk
+// alone, in walk order, and files that change on the share mid-search
+// change only their own answers.
+TEST(ParallelSearch, OnAShareGivesTheListOfTheWalkAlone) {
+    std::mt19937 random(1729);
+    TempFolder tree;
+    MakeTree(tree, random, 600);
+    const TempFolder mountPoint;
+    const testing::FuseMount share(TEXTSEARCH_SHARE_FS_PATH,
+                                   {tree.path(), mountPoint.path(), "--round-trip-ms", "0.5", "--stats", "/dev/null"}, mountPoint.path());
+    if (!share.Mounted()) GTEST_SKIP() << "FUSE would not mount here";
+    const Outcome alone = Searched(mountPoint.path(), u"needle", false, 1);
+    ASSERT_GT(alone.hits.size(), 10u);
+    EXPECT_EQ(alone.hits, ByMatchFile(mountPoint.path(), u"needle", false));
+    for (const int workers : {2, 3, 8}) {
+        const Outcome parallel = Searched(mountPoint.path(), u"needle", false, workers);
+        EXPECT_EQ(parallel.hits, alone.hits) << workers << " workers";
+        EXPECT_EQ(parallel.problems, alone.problems) << workers << " workers";
+        EXPECT_EQ(parallel.count, alone.count) << workers << " workers";
+    }
+    ExpectOnlyTheChurnedAnswersToChange(tree, mountPoint.path(), [] { return true; });
 }
 #endif
 

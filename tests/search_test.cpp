@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,14 +15,13 @@
 #include "walk/kelFindFile.h"
 #include "search/search_run.h"
 #include "textsearch/search.h"
-#include "run_program.h"
+#include "fuse_mount.h"
 #include "walk_recording.h"
 #include "test_support.h"
 
 namespace textsearch {
 namespace {
 
-using testing::RunProgram;
 using testing::TempFolder;
 using testing::U16;
 using testing::U8;
@@ -319,21 +314,10 @@ TEST_F(SearchTest, WhatIsSwappedInAfterTheListingIsNeverOpened) {
 // opened on its word: the pipe, with a writer waiting at it, is never
 // opened, and the plain file is found.
 TEST_F(SearchTest, AFolderOnFuseIsNotTakenOnItsWord) {
-    if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
     const TempFolder mountPoint(std::filesystem::current_path().string());
     const std::string& mounted = mountPoint.path();
-    const char* const arguments[] = {TEXTSEARCH_DISGUISED_FS_PATH, mounted.c_str(), "-f", "-s", nullptr};
-    pid_t daemon;
-    ASSERT_EQ(posix_spawn(&daemon, arguments[0], nullptr, nullptr, const_cast<char* const*>(arguments), environ), 0);
-    const auto isMounted = [&mounted] {
-        struct statfs facts;
-        return statfs(mounted.c_str(), &facts) == 0 && facts.f_type == 0x65735546;  // FUSE's
-    };
-    for (int waited = 0; waited < 1000 && !isMounted(); ++waited) {
-        if (waitpid(daemon, nullptr, WNOHANG) == daemon) GTEST_SKIP() << "FUSE would not mount here";
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(isMounted());
+    const testing::FuseMount disguised(TEXTSEARCH_DISGUISED_FS_PATH, {mounted, "-f", "-s"}, mounted);
+    if (!disguised.Mounted()) GTEST_SKIP() << "FUSE would not mount here";
     const std::string pipe = mounted + "/disguised.txt";
     std::atomic<bool> writerGotIn{false};
     std::thread writer([&] {
@@ -353,9 +337,6 @@ TEST_F(SearchTest, AFolderOnFuseIsNotTakenOnItsWord) {
     const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     writer.join();
     if (reader >= 0) close(reader);
-    EXPECT_EQ(umount2(mounted.c_str(), MNT_DETACH) == 0 || RunProgram("fusermount3", {"-u", mounted}).exitCode == 0,
-              true);
-    waitpid(daemon, nullptr, 0);
 }
 #endif
 

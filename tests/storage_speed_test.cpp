@@ -35,5 +35,33 @@ TEST(StorageSpeed, TurnsSlowOnSeveralWaitsAndFastAgainWhenTheyStop) {
     EXPECT_FALSE(speed.Slow());
 }
 
+// As many requests in flight as the round trip wants: a disk's stays at the
+// least, a share's grows with its round trip, once enough requests waited.
+TEST(StorageSpeed, WantsRequestsInFlightAfterTheRoundTrip) {
+    struct Case {
+        const char* what;
+        std::chrono::nanoseconds wait;
+        int waits;
+        std::size_t wanted;
+    };
+    const Case cases[] = {
+        {"nothing waited", 0ns, 0, 16},
+        {"too few waits to judge", 2ms, 10, 16},
+        {"a disk", 300us, 100, 16},
+        {"a share of 0.5 ms", 500us, 100, 62},
+        {"a share of 2 ms", 2ms, 100, 250},
+        {"a share of 10 ms", 10ms, 100, 256},
+    };
+    for (const Case& test : cases) {
+        StorageSpeed speed;
+        for (int i = 0; i < test.waits; ++i) speed.Took(test.wait);
+        EXPECT_EQ(speed.InFlightWanted(16, 256), test.wanted) << test.what;
+    }
+    // The shortest wait rules: queues at the storage make the others longer.
+    StorageSpeed queued;
+    for (int i = 0; i < 100; ++i) queued.Took(i == 50 ? 300us : 40ms);
+    EXPECT_EQ(queued.InFlightWanted(16, 256), 16u);
+}
+
 }  // namespace
 }  // namespace textsearch
