@@ -25,14 +25,14 @@ TEST(BufferPool, LendsAtMostItsNumberAndTheNextWaitsForOneBack) {
     BufferPool pool(2);
     WaitsTold waits;
     auto first = std::make_unique<BufferPool::Loan>(pool, &waits);
-    const BufferPool::Loan second(pool, &waits);
+    BufferPool::Loan second(pool, &waits);
     FileBuffers* const firstBuffers = &first->buffers();
     EXPECT_NE(firstBuffers, &second.buffers());
     EXPECT_EQ(waits.begun, 0);
 
     std::atomic<FileBuffers*> third{nullptr};
     std::thread thread([&] {
-        const BufferPool::Loan loan(pool, &waits);
+        BufferPool::Loan loan(pool, &waits);
         third = &loan.buffers();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
