@@ -1,4 +1,4 @@
-// The folder listing on Windows: FindFirstFileW / FindNextFileW / FindClose
+// The folder listing on Windows: FindFirstFileExW / FindNextFileW / FindClose
 // with every entry, hidden and system ones included, each folder handed to
 // the system in its long form, so that no path limit ends a deep tree.
 #include <windows.h>
@@ -25,6 +25,13 @@ constexpr std::u16string_view kEveryEntry = u"*.*";
 void TakeEntry(const WIN32_FIND_DATAW& data, TSearchRec& rec) {
     rec.Attr = static_cast<std::int32_t>(data.dwFileAttributes);
     rec.Name.assign(reinterpret_cast<const char16_t*>(data.cFileName));
+}
+
+// The listing's first entry: no short names asked for, and large fetches,
+// which on a share take fewer round trips.
+HANDLE FindFirstEntry(const wchar_t* pattern, WIN32_FIND_DATAW& data) {
+    return FindFirstFileExW(pattern, FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                            FIND_FIRST_EX_LARGE_FETCH);
 }
 
 bool Excluded(const WIN32_FIND_DATAW& data, const TSearchRec& rec) {
@@ -95,7 +102,7 @@ ReadAheadListing ReadListingAhead(std::u16string_view folderText, std::size_t& b
     ready->state = StateBeforeListing(FolderOf(longPattern.view()));
     if (!ready->state.identity.known) return nullptr;
     WIN32_FIND_DATAW data;
-    const HANDLE handle = FindFirstFileW(longPattern.c_str(), &data);
+    const HANDLE handle = FindFirstEntry(longPattern.c_str(), data);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     auto read = std::make_shared<Entries>();
     try {
@@ -191,7 +198,7 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
         }
     }
     WIN32_FIND_DATAW data;
-    const HANDLE handle = FindFirstFileW(longPattern.c_str(), &data);
+    const HANDLE handle = FindFirstEntry(longPattern.c_str(), data);
     if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     listing->find = handle;
     rec.FindHandle = listing.release();
