@@ -17,14 +17,16 @@ TEST(StorageSpeed, TurnsSlowOnSeveralWaitsAndFastAgainWhenTheyStop) {
     EXPECT_FALSE(speed.Slow()) << "the page cache's speed";
 
     // One thread put aside by the scheduler now and then is no share.
-    for (int i = 0; i < 200; ++i) speed.Took(i % 50 == 0 ? 30ms : 20us);
+    auto at = std::chrono::steady_clock::now();
+    for (int i = 0; i < 8; ++i) speed.Took(30ms, at += 60ms);
     EXPECT_FALSE(speed.Slow());
 
     // A round trip for every request: slow from the fourth on, told once.
+    at += 1s;
     int turns = 0;
-    for (int i = 0; i < 3; ++i) turns += speed.Took(600us);
+    for (int i = 0; i < 3; ++i) turns += speed.Took(600us, at += 1ms);
     EXPECT_FALSE(speed.Slow());
-    turns += speed.Took(600us);
+    turns += speed.Took(600us, at += 1ms);
     EXPECT_TRUE(speed.Slow());
     for (int i = 0; i < 500; ++i) turns += speed.Took(i % 3 == 0 ? 20us : 2ms);
     EXPECT_TRUE(speed.Slow()) << "a share that answers some requests from the client's cache is still a share";

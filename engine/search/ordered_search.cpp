@@ -58,9 +58,9 @@ constexpr std::uint64_t kWindow = 4096;
 // milliseconds to deliver its speed.
 constexpr std::size_t kMostWorkers = 256;
 
-// Files read at once by the workers: each holds a piece of the file and
-// its decoding, so that this bounds the search's memory, while the opens
-// and lookups in flight are bounded only by the workers.
+// Files read at once by the workers started for waits: each holds a piece
+// of the file and its decoding, so that this bounds the search's memory,
+// while the opens and lookups in flight are bounded only by the workers.
 constexpr std::size_t kMostFileBuffers = 64;
 
 // Workers in all at the least once requests wait: enough reads in flight
@@ -169,7 +169,11 @@ private:
             return false;
         }
         try {
-            matchers_.push_back(MatcherFor(settings_, this, descriptors_, this, &buffers_));  // within the room reserved
+            // The search's own number of workers keep buffers of their own;
+            // those started for waits borrow them file by file, so that
+            // while they stand by they hold none.
+            BufferPool* const lent = workers_.size() < static_cast<std::size_t>(cores_) ? nullptr : &buffers_;
+            matchers_.push_back(MatcherFor(settings_, this, descriptors_, this, lent));  // within the room reserved
             TextMatcher& matcher = *matchers_.back();
             workers_.emplace_back([this, &matcher] { Work(matcher); });
             return true;

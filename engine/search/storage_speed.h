@@ -18,16 +18,25 @@ class StorageSpeed {
 public:
     // A request that takes this long waited for something.
     static constexpr std::chrono::microseconds kSlowRequest{250};
-    // The storage turns slow once this many of the latest requests were
-    // slow, and fast again when no more than this many of a round were.
+    // The storage turns slow once this many requests were slow within
+    // kSpell, and fast again when fewer than this many of a round of
+    // kRound requests were.
     static constexpr std::uint32_t kSlowToTurn = 4;
+    static constexpr std::chrono::milliseconds kSpell{100};
     static constexpr std::uint32_t kRound = 64;
     static constexpr std::uint32_t kWaitsToJudge = 64;
 
     bool Slow() const { return slow_.load(std::memory_order_relaxed); }
 
     // One request took `elapsed`; true when the storage turned slow with it.
-    bool Took(std::chrono::nanoseconds elapsed);
+    // A fast request on fast storage, the common case, touches nothing
+    // that the search's threads share.
+    bool Took(std::chrono::nanoseconds elapsed) {
+        if (elapsed < kSlowRequest && !Slow()) return false;
+        return Took(elapsed, std::chrono::steady_clock::now());
+    }
+    // The same, for a request that ended `at`.
+    bool Took(std::chrono::nanoseconds elapsed, std::chrono::steady_clock::time_point at);
 
     // How many requests may be in flight at once to cover the storage's
     // round trip, between `least` and `most`: `least` while the shortest
@@ -41,7 +50,8 @@ public:
 private:
     std::atomic<std::uint32_t> waitsSeen_{0};
     std::atomic<std::int64_t> shortestWait_{std::numeric_limits<std::int64_t>::max()};
-    std::atomic<std::uint32_t> requests_{0};
+    std::atomic<std::uint32_t> requests_{0};  // of the round, while slow
+    std::atomic<std::int64_t> spellStart_{0};  // of the first slow request of the spell, while fast
     std::atomic<std::uint32_t> slowRequests_{0};
     std::atomic<bool> slow_{false};
 };
