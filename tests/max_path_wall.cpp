@@ -12,10 +12,10 @@ namespace textsearch::testing {
 
 namespace {
 
-using FindFirstFileWCall = HANDLE(WINAPI*)(LPCWSTR, LPWIN32_FIND_DATAW);
+using FindFirstFileExWCall = HANDLE(WINAPI*)(LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID, DWORD);
 using CreateFileWCall = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 
-FindFirstFileWCall realFindFirstFileW = nullptr;
+FindFirstFileExWCall realFindFirstFileExW = nullptr;
 CreateFileWCall realCreateFileW = nullptr;
 std::atomic<long> refused{0};
 
@@ -29,9 +29,10 @@ bool PastTheWall(LPCWSTR path) {
     return true;
 }
 
-HANDLE WINAPI WalledFindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
+HANDLE WINAPI WalledFindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS search,
+                                     LPVOID filter, DWORD flags) {
     if (PastTheWall(pattern)) return INVALID_HANDLE_VALUE;
-    return realFindFirstFileW(pattern, data);
+    return realFindFirstFileExW(pattern, level, data, search, filter, flags);
 }
 
 HANDLE WINAPI WalledCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security,
@@ -76,21 +77,23 @@ void* Swap(void** slot, void* replacement) {
 }  // namespace
 
 MaxPathWall::MaxPathWall() {
-    void** find = ImportSlot("FindFirstFileW");
+    void** find = ImportSlot("FindFirstFileExW");
     void** create = ImportSlot("CreateFileW");
-    EXPECT_NE(find, nullptr) << "this program does not import FindFirstFileW";
+    EXPECT_NE(find, nullptr) << "this program does not import FindFirstFileExW";
     EXPECT_NE(create, nullptr) << "this program does not import CreateFileW";
     refused = 0;
     if (find != nullptr)
-        realFindFirstFileW = reinterpret_cast<FindFirstFileWCall>(Swap(find, reinterpret_cast<void*>(&WalledFindFirstFileW)));
+        realFindFirstFileExW =
+            reinterpret_cast<FindFirstFileExWCall>(Swap(find, reinterpret_cast<void*>(&WalledFindFirstFileExW)));
     if (create != nullptr)
         realCreateFileW = reinterpret_cast<CreateFileWCall>(Swap(create, reinterpret_cast<void*>(&WalledCreateFileW)));
 }
 
 MaxPathWall::~MaxPathWall() {
-    if (realFindFirstFileW != nullptr) Swap(ImportSlot("FindFirstFileW"), reinterpret_cast<void*>(realFindFirstFileW));
+    if (realFindFirstFileExW != nullptr)
+        Swap(ImportSlot("FindFirstFileExW"), reinterpret_cast<void*>(realFindFirstFileExW));
     if (realCreateFileW != nullptr) Swap(ImportSlot("CreateFileW"), reinterpret_cast<void*>(realCreateFileW));
-    realFindFirstFileW = nullptr;
+    realFindFirstFileExW = nullptr;
     realCreateFileW = nullptr;
 }
 

@@ -1,6 +1,6 @@
 // The 260-character wall of a Windows that has not lifted it, which Wine does
 // not put up: while a MaxPathWall lives, this program's own calls of
-// FindFirstFileW and CreateFileW refuse a path that is not in the "\\?\"
+// FindFirstFileExW and CreateFileW refuse a path that is not in the "\\?\"
 // form and whose full path reaches MAX_PATH, with the error a real Windows
 // gives, so that tests see what such a Windows does with the paths the
 // program hands it.
