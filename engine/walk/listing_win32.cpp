@@ -141,7 +141,11 @@ struct OpenListing {
 // its subfolders announced. Null when it cannot be read whole; the find
 // handle then meets the failure.
 ReadAheadListing WholeListing(ListingsAhead& ahead, std::u16string_view folderText, const LongPath& longPattern) {
-    if (ReadAheadListing ready = ahead.Take(folderText, StateOf(FolderOf(longPattern.view())))) return ready;
+    // The folder's state is asked only when a listing of it is held: on a
+    // share each asking is a request of its own.
+    if (ahead.Holds(folderText)) {
+        if (ReadAheadListing ready = ahead.Take(folderText, StateOf(FolderOf(longPattern.view())))) return ready;
+    }
     std::size_t bytes = 0;
     ReadAheadListing read = ReadListingAhead(folderText, bytes);
     if (read != nullptr) ahead.Announce(folderText, read->read);
