@@ -124,7 +124,7 @@ void MakeTree(const TempFolder& tree, std::mt19937& random, int files) {
 
 TEST(ParallelSearch, GivesTheListOfTheWalkAloneAtAnyNumberOfWorkers) {
     std::mt19937 random(5150);
-    for (const int files : {60, 300, 5000}) {
+    for (const int files : {1, 3, 60, 300, 5000}) {
         TempFolder tree;
         MakeTree(tree, random, files);
         for (const bool ignoreCase : {false, true}) {
@@ -141,6 +141,46 @@ TEST(ParallelSearch, GivesTheListOfTheWalkAloneAtAnyNumberOfWorkers) {
         }
     }
 }
+
+#ifndef _WIN32
+// The threads of this process, seen as each hit is handed on.
+class ThreadsAtEachHit : public TResultLines {
+public:
+    void Clear() override {}
+    void Append(const std::u16string&) override {
+        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator());
+        most = std::max(most, static_cast<int>(threads));
+        ++hits;
+    }
+    int most = 0;
+    int hits = 0;
+};
+
+// A search of one file starts no thread: the walk's own decides it once it
+// is over. With files waiting, workers start, no more than asked.
+TEST(ParallelSearch, StartsWorkersOnlyWhenFilesWait) {
+    const auto threadsNow = [] {
+        return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                              std::filesystem::directory_iterator()));
+    };
+    for (const int files : {1, 400}) {
+        TempFolder tree;
+        for (int i = 0; i < files; ++i) tree.Write("hits/f" + std::to_string(i) + ".txt", "a needle\n");
+        const int before = threadsNow();
+        ThreadsAtEachHit seen;
+        SearchSettings settings{u"needle", false, false, 1252, 4};
+        EXPECT_EQ(Search(settings, seen, nullptr).Run(U16(tree.path()), u"*.*"), files);
+        ASSERT_EQ(seen.hits, files);
+        if (files == 1) {
+            EXPECT_EQ(seen.most, before);
+        } else {
+            EXPECT_GT(seen.most, before) << "no worker for " << files << " files";
+            EXPECT_LE(seen.most, before + 4 + 16) << "more workers than the storage wants";
+        }
+    }
+}
+#endif
 
 // With the files on the disk and not in the page cache, workers stand in
 // for those that wait for it: still the list, the problems and the count of

@@ -96,6 +96,9 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnChosenCases) {
         {"abc", u"", false, false, 1252},
         {"", u"a", false, false, 1252},
         {"\x5C\x7E", u"\\~", false, false, 932},
+        // ASCII bytes that a page may read as other controls (ICU's 932 does).
+        {"x\x1Ay\x7F", u"x\x1Ay\x7F", false, false, 932},
+        {"x\x1Ay\x7F", u"x\x1Cy\x1A", false, false, 932},
         // Characters with two encodings: either must be found.
         {"\x87\x54", u"\u2160", false, false, 932},
         {"\xFA\x4A", u"\u2160", false, false, 932},

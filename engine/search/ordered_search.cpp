@@ -6,8 +6,12 @@
 // kWindow files are undecided at once, so the memory stays bounded: the
 // walk waits for room.
 //
-// As many workers as the search was given threads search at once, and it
-// starts with that many. Whenever a worker's open or read must wait for the
+// As many workers as the search was given threads search at once. It starts
+// with none, and starts one whenever a file is issued while an earlier one
+// waits and no worker is free, up to that number; once the walk is over its
+// own thread decides what is left. A search of one file starts no thread,
+// and one whose workers cannot start is decided by the walk's.
+// Whenever a worker's open or read must wait for the
 // storage, its core goes to a worker standing by, and when none stands by
 // while work waits, one more is started, as many in all as the storage's
 // round trip wants (StorageSpeed::InFlightWanted), up to kMostWorkers: the
@@ -101,22 +105,15 @@ public:
           walkMatcher_(MatcherFor(settings, this, descriptors_)),
           folders_(descriptors_.FolderHandles()),
           ahead_([this](std::size_t listings) { ListingsArrived(listings); }),
-          items_(kWindow),
           hits_(hits),
           problems_(problems) {
         workers_.reserve(mostWorkers_);
         matchers_.reserve(mostWorkers_);
         sharedTasks_.reserve(mostWorkers_ + 1);  // one a worker, and the walk's
-        ready_.reserve(kWindow);                   // so that handing on takes no memory
-        const std::lock_guard lock(mutex_);
-        for (int i = 0; i < cores_ && AddWorker(); ++i) {
-        }
-    }
-
-    // False when not one worker could be started.
-    bool HasWorkers() const {
-        const std::lock_guard lock(mutex_);
-        return !workers_.empty();
+        // The window fills as files are issued: a small search touches
+        // only the room it uses.
+        items_.reserve(kWindow);
+        ready_.reserve(kWindow);  // so that handing on takes no memory
     }
 
     ~OrderedSearch() override {
@@ -141,6 +138,7 @@ public:
     std::int32_t Run(const std::u16string& folder, const std::u16string& extensions) override {
         failed_ = 0;
         const std::int32_t passed = FindFiles(folder, extensions, *this, folders_, &ahead_);
+        DecideWhatIsLeft();
         while (Deliver(true)) {
         }
         return passed - failed_;
@@ -153,6 +151,12 @@ private:
     bool AddWorkerForWaits() {
         if (workers_.size() >= speed_.InFlightWanted(kWorkersForADisk, mostWorkers_)) return false;
         return AddWorker();
+    }
+
+    // The lock held: starts one more worker when none is free and fewer than
+    // the search's threads have started.
+    void AddWorkerForWork() {
+        if (idleWorkers_ + startingWorkers_ == 0 && workers_.size() < static_cast<std::size_t>(cores_)) AddWorker();
     }
 
     // The lock held: starts one more worker; false when no more can start.
@@ -176,6 +180,7 @@ private:
             matchers_.push_back(MatcherFor(settings_, this, descriptors_, this, lent));  // within the room reserved
             TextMatcher& matcher = *matchers_.back();
             workers_.emplace_back([this, &matcher] { Work(matcher); });
+            ++startingWorkers_;
             return true;
         } catch (const std::system_error&) {
             // The system starts no more threads: the search goes on with those it has.
@@ -259,8 +264,16 @@ private:
     // is one to decide, of the walk's last folder when `sameFolder`.
     bool Issue(Item&& item, bool forWorkers = false, bool sameFolder = false) {
         const std::lock_guard lock(mutex_);
-        items_[issued_ % kWindow] = std::move(item);
-        if (forWorkers) toDecide_.Add(issued_, sameFolder);  // within the window's room
+        if (items_.size() < kWindow) {
+            items_.push_back(std::move(item));  // within the room reserved
+        } else {
+            items_[issued_ % kWindow] = std::move(item);
+        }
+        if (forWorkers) {
+            const bool othersWait = !toDecide_.Empty();
+            toDecide_.Add(issued_, sameFolder);  // within the window's room
+            if (othersWait) AddWorkerForWork();
+        }
         ++issued_;
         return idleWorkers_ > 0 && running_ < cores_;
     }
@@ -316,11 +329,15 @@ private:
 
     void WaitForRoom() {
         for (;;) {
+            bool workersDecide;
             {
-                const std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
                 if (issued_ - delivered_ < kWindow) return;
+                // With no worker at all the walk's thread makes the room.
+                workersDecide = !workers_.empty();
+                if (!workersDecide && !toDecide_.Empty()) DecideNext(*walkMatcher_, lock);
             }
-            Deliver(true);
+            Deliver(workersDecide);
         }
     }
 
@@ -372,6 +389,9 @@ private:
         {
             const std::lock_guard lock(mutex_);
             sharedTasks_.push_back(&shared);  // within the room reserved
+            // A large file is work for every thread the search has.
+            while (workers_.size() < static_cast<std::size_t>(cores_) && AddWorker()) {
+            }
             helpersWait = idleWorkers_ > 0 && running_ < cores_;
         }
         if (helpersWait) work_.notify_all();
@@ -397,6 +417,7 @@ private:
 
     void Work(TextMatcher& matcher) {
         std::unique_lock lock(mutex_);
+        --startingWorkers_;
         for (;;) {
             ++idleWorkers_;
             work_.wait(lock,
@@ -429,17 +450,37 @@ private:
                 if (--shared->inside == 0) helpersLeft_.notify_all();
                 continue;
             }
-            const std::uint64_t number = toDecide_.Take(speed_.Slow());
-            Item& item = items_[number % kWindow];
-            // The walk leaves an issued item alone until it is decided.
-            lock.unlock();
-            Item decided;
-            decided.path = std::move(item.path);
-            decided.kind = item.kind;
-            Decide(matcher, decided, nullptr);
-            lock.lock();
-            item = std::move(decided);
-            if (walkWaits_ && number == delivered_) decided_.notify_one();
+            DecideNext(matcher, lock);
+        }
+    }
+
+    // With `lock` held and an item to decide: takes the next and decides it
+    // with `matcher`, the lock let go meanwhile.
+    void DecideNext(TextMatcher& matcher, std::unique_lock<std::mutex>& lock) {
+        const std::uint64_t number = toDecide_.Take(speed_.Slow());
+        Item& item = items_[number % kWindow];
+        // The walk leaves an issued item alone until it is decided.
+        lock.unlock();
+        Item decided;
+        decided.path = std::move(item.path);
+        decided.kind = item.kind;
+        Decide(matcher, decided, nullptr);
+        lock.lock();
+        item = std::move(decided);
+        if (walkWaits_ && number == delivered_) decided_.notify_one();
+    }
+
+    // Once the walk is over its thread decides what no worker has taken yet,
+    // handing on answers as they come: it would only wait otherwise, and a
+    // search of a few files is over before a worker has come for them.
+    void DecideWhatIsLeft() {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                if (toDecide_.Empty()) return;
+                DecideNext(*walkMatcher_, lock);
+            }
+            Deliver(false);
         }
     }
 
@@ -480,6 +521,7 @@ private:
     std::u16string lastFolder_;  // of the last file issued; the walk's own
     std::uint64_t delivered_ = 0;
     int idleWorkers_ = 0;    // waiting for work
+    int startingWorkers_ = 0;  // started, not yet come for work
     int running_ = 0;        // workers holding a core: running, not waiting for the disk
     bool walkWaits_ = false;  // for the head of the window
     bool stopping_ = false;
@@ -492,9 +534,7 @@ private:
 
 std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, TResultLines& hits,
                                                 TSearchProblems* problems) {
-    auto ordered = std::make_unique<OrderedSearch>(settings, hits, problems);
-    if (!ordered->HasWorkers()) return MakeWalkAloneRunner(settings, hits, problems);
-    return ordered;
+    return std::make_unique<OrderedSearch>(settings, hits, problems);
 }
 
 }  // namespace textsearch

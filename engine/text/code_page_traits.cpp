@@ -21,11 +21,7 @@ std::unique_ptr<const CodePageTraits> Examine(int codePage) {
     CodePageTraits& traits = *examined;
     Decoder decoder(codePage);
     std::u16string out;
-    unsigned char ascii[128];
-    for (int i = 0; i < 128; ++i) ascii[i] = static_cast<unsigned char>(i);
-    decoder.DecodeCodePage(ascii, sizeof ascii, out);
-    traits.keepsAscii = out.size() == 128;
-    for (std::size_t i = 0; traits.keepsAscii && i < 128; ++i) traits.keepsAscii = out[i] == i;
+    traits.keepsAscii = KeepsAscii(decoder);
 
     bool ownByte = true;
     bool everyByteAlone = true;
@@ -82,6 +78,18 @@ constexpr std::size_t kSupportedCount = kSupportedCodePages.size();
 constexpr std::size_t kCutLookBack = 64;
 
 }  // namespace
+
+bool KeepsAscii(Decoder& decoder) {
+    unsigned char ascii[128];
+    for (int i = 0; i < 128; ++i) ascii[i] = static_cast<unsigned char>(i);
+    std::u16string out;
+    decoder.DecodeCodePage(ascii, sizeof ascii, out);
+    if (out.size() != sizeof ascii) return false;
+    for (std::size_t i = 0; i < sizeof ascii; ++i) {
+        if (out[i] != i) return false;
+    }
+    return true;
+}
 
 std::size_t CodePageCut(const CodePageTraits& traits, const unsigned char* bytes, std::size_t size) {
     if (traits.everyByteAlone) return size;

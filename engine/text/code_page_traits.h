@@ -36,6 +36,12 @@ struct CodePageTraits {
     static constexpr std::uint32_t kManySources = 0xFFFFFFFF;
 };
 
+class Decoder;
+
+// True when every byte below 0x80 reads as itself in the decoder's page: the
+// one trait a search of ASCII files needs, found with one small decoding.
+bool KeepsAscii(Decoder& decoder);
+
 // The traits of a supported code page. Each page's are built once, on first
 // use, for the whole process, and never change afterwards, so any thread may
 // read them at any time. Fails with Exception for an unsupported page.
