@@ -3,7 +3,9 @@
 // trip, and shares one link of a set bandwidth between all reads, as a
 // server behind a network would. It counts the requests it has in flight.
 //   share_fs SOURCE MOUNTPOINT [--round-trip-ms MS] [--mbit MBIT]
-//            [--stats FILE] [FUSE options]
+//            [--cache-s S] [--stats FILE] [FUSE options]
+// The kernel keeps what it learns of names and attributes for S seconds
+// (default 1, as a share's client would).
 // It runs in the foreground, on many threads, until unmounted; then it
 // writes "requests N, most in flight M, lookups L" to FILE (or stderr).
 #define FUSE_USE_VERSION 31
@@ -36,6 +38,7 @@ struct Share {
     std::chrono::nanoseconds roundTrip{0};
     double bytesPerSecond = 0;  // 0: no limit
     std::string statsFile;
+    double cacheSeconds = 1.0;
 
     std::mutex link;
     Clock::time_point linkFreeAt{};
@@ -150,9 +153,8 @@ int FileSystemFacts(const char*, struct statvfs* facts) {
 }
 
 void* Init(fuse_conn_info*, fuse_config* config) {
-    // As a share's client: the kernel keeps what it learns for a second.
-    config->entry_timeout = 1.0;
-    config->attr_timeout = 1.0;
+    config->entry_timeout = share.cacheSeconds;
+    config->attr_timeout = share.cacheSeconds;
     config->negative_timeout = 0;
     config->use_ino = 1;
     return nullptr;
@@ -168,7 +170,8 @@ void Destroy(void*) {
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
-                 "usage: share_fs SOURCE MOUNTPOINT [--round-trip-ms MS] [--mbit MBIT] [--stats FILE] [FUSE options]\n");
+                 "usage: share_fs SOURCE MOUNTPOINT [--round-trip-ms MS] [--mbit MBIT] [--cache-s S] [--stats FILE]"
+                 " [FUSE options]\n");
     std::exit(2);
 }
 
@@ -186,6 +189,8 @@ int main(int argc, char** argv) {
             share.roundTrip = std::chrono::nanoseconds(static_cast<long long>(std::atof(argv[++i]) * 1e6));
         } else if (i + 1 < argc && option == "--mbit") {
             share.bytesPerSecond = std::atof(argv[++i]) * 1e6 / 8;
+        } else if (i + 1 < argc && option == "--cache-s") {
+            share.cacheSeconds = std::atof(argv[++i]);
         } else if (i + 1 < argc && option == "--stats") {
             share.statsFile = argv[++i];
         } else {

@@ -309,6 +309,40 @@ TEST(ParallelSearch, OnAShareGivesTheListOfTheWalkAlone) {
 #endif
 
 #ifndef _WIN32
+// A share whose client keeps nothing it learns (every name is looked up
+// anew each time): the workers open each file through a handle of its
+// folder, so a search looks up no more names than the walk alone, however
+// deep the tree; by their whole paths each file would cost a lookup for
+// every folder above it.
+TEST(ParallelSearch, OnAShareLooksUpNoMoreThanTheWalkAlone) {
+    TempFolder tree;
+    std::string folder;
+    for (int depth = 0; depth < 6; ++depth) {
+        folder += "level" + std::to_string(depth) + "/";
+        for (int i = 0; i < 40; ++i) tree.Write(folder + "f" + std::to_string(i) + ".txt", i % 4 == 0 ? "a needle" : "hay");
+    }
+    const TempFolder statsFolder;
+    const std::string stats = statsFolder / "stats";
+    const auto lookups = [&](int threads) -> long {
+        {
+            const TempFolder mountPoint;
+            const testing::FuseMount share(TEXTSEARCH_SHARE_FS_PATH,
+                                           {tree.path(), mountPoint.path(), "--cache-s", "0", "--stats", stats},
+                                           mountPoint.path());
+            if (!share.Mounted()) return -1;
+            EXPECT_EQ(Searched(mountPoint.path(), u"needle", false, threads).hits.size(), 60u) << threads;
+        }
+        const std::string told = TempFolder::Read(stats);
+        const std::size_t at = told.find("lookups ");
+        return at == std::string::npos ? -1 : std::stol(told.substr(at + 8));
+    };
+    const long alone = lookups(1);
+    if (alone < 0) GTEST_SKIP() << "FUSE would not mount here";
+    for (const int threads : {3, 8}) EXPECT_LE(lookups(threads), alone + alone / 10) << threads << " threads";
+}
+#endif
+
+#ifndef _WIN32
 // The entries of `folder` in the order its listing yields them.
 std::vector<std::string> ListingOrder(const std::string& folder) {
     std::vector<std::string> names;

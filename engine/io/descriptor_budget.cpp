@@ -16,8 +16,10 @@ constexpr std::size_t kSpare = 2;
 DescriptorBudget::DescriptorBudget(std::size_t threads) {
     const std::size_t left = DescriptorsLeft();
     const std::size_t usable = left > kSpare ? left - kSpare : 0;
-    if (usable >= kMostFolderHandles + kPerFile * threads) {
+    const std::size_t needed = kMostFolderHandles + kPerFile * threads;
+    if (usable >= needed) {
         files_ = threads;
+        mostSharedFolders_ = std::min(kMostSharedFolders, usable - needed);
         return;
     }
     // A third to the folders, the rest to the files: one of each at least,
@@ -25,6 +27,14 @@ DescriptorBudget::DescriptorBudget(std::size_t threads) {
     folderHandles_ = std::clamp<std::size_t>(usable / 3, 1, kMostFolderHandles);
     files_ = std::clamp<std::size_t>((usable - std::min(usable, folderHandles_)) / kPerFile, 1, threads);
     waits_ = files_ < threads;
+}
+
+bool DescriptorBudget::TakeSharedFolder() {
+    std::size_t held = sharedFolders_.load(std::memory_order_relaxed);
+    do {
+        if (held >= mostSharedFolders_) return false;
+    } while (!sharedFolders_.compare_exchange_weak(held, held + 1, std::memory_order_relaxed));
+    return true;
 }
 
 DescriptorBudget::FileTurn::FileTurn(DescriptorBudget* budget) : budget_(budget) {

@@ -18,6 +18,9 @@ class DescriptorBudget {
 public:
     // The most folder handles a walk keeps, where the limit allows.
     static constexpr std::size_t kMostFolderHandles = 32;
+    // The most handles of folders shared with other threads at once, where
+    // the limit allows (see SharedFolder).
+    static constexpr std::size_t kMostSharedFolders = 1024;
 
     // For a search whose `threads` threads (the walk's among them) each hold
     // at most one file open at a time.
@@ -27,6 +30,12 @@ public:
 
     // How many folder handles the walk may keep.
     std::size_t FolderHandles() const { return folderHandles_; }
+
+    // One more handle of a folder shared with other threads: true while the
+    // limit leaves room for it beside everything else, and then until
+    // GiveBackSharedFolder. Where it is false the files open by their paths.
+    bool TakeSharedFolder();
+    void GiveBackSharedFolder() { sharedFolders_.fetch_sub(1, std::memory_order_relaxed); }
 
     // One open file's turn, held while the file is open.
     class FileTurn {
@@ -51,6 +60,8 @@ private:
 
     std::size_t folderHandles_ = kMostFolderHandles;
     std::size_t files_ = 0;
+    std::size_t mostSharedFolders_ = 0;
+    std::atomic<std::size_t> sharedFolders_{0};
     bool waits_ = false;  // false where there is room for every thread's file
 
     // Counted without the lock, which only a thread that waits takes.

@@ -19,15 +19,18 @@ class ReadOnlyFile {
 public:
     // Fails with EFOpenError naming the path made absolute and the reason.
     // With `folders`, an entry of the folder its walk is listing opens
-    // relative to that folder, taking what the listing knows of it; without,
-    // it opens by its path, and `known` says what a listing knew of it.
+    // relative to that folder, taking what the listing knows of it; with
+    // `shared`, the file opens by its name relative to that folder of a
+    // walk, which it is an entry of; with neither, it opens by its path. In
+    // the last two cases `known` says what a listing knew of it.
     // With `waits`, the opening and every read that may wait for the
     // storage are told to it (see StorageRequest): on Linux a read the page
     // cache cannot serve at once, or any read where the file system cannot
     // tell; on Windows one the system does not complete from its cache at
     // once (the file is open for overlapped reads).
     explicit ReadOnlyFile(const std::u16string& path, OpenFolders* folders = nullptr,
-                          EntryKind known = EntryKind::Unknown, DiskWaits* waits = nullptr);
+                          EntryKind known = EntryKind::Unknown, DiskWaits* waits = nullptr,
+                          const SharedFolder* shared = nullptr);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;

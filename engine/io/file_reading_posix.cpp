@@ -96,7 +96,8 @@ std::u16string AbsolutePathText(const std::u16string& path) {
     return absolute + path;
 }
 
-ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, EntryKind known, DiskWaits* waits)
+ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, EntryKind known, DiskWaits* waits,
+                           const SharedFolder* shared)
     : waits_(waits) {
     EntryKind kind = known;
     const char* name = nullptr;
@@ -104,6 +105,11 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, Ent
     int at = AT_FDCWD;
     if (folders != nullptr) {
         at = folders->chain().HandleFor(path, name, kind);
+    } else if (shared != nullptr) {
+        at = static_cast<int>(shared->Handle());
+        const std::size_t separator = path.rfind(kPathSeparator);
+        ownName = HostBytesFromText(std::u16string_view(path).substr(separator + 1));
+        name = ownName.c_str();
     } else {
         ownName = HostBytesFromText(path);
         name = ownName.c_str();

@@ -39,7 +39,7 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/, EntryKind /*known*/,
-                           DiskWaits* waits)
+                           DiskWaits* waits, const SharedFolder* /*shared*/)
     : waits_(waits) {
     HANDLE handle;
     {

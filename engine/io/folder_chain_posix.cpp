@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <memory>
+#include <new>
 
+#include "io/descriptor_budget.h"
 #include "io/file_reading.h"
 #include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"
@@ -46,6 +49,27 @@ EntryKind OpenFolders::KnownKind(std::u16string_view path) {
     EntryKind kind;
     chain_->HandleFor(path, name, kind);
     return kind;
+}
+
+std::shared_ptr<const SharedFolder> OpenFolders::ShareFolderOf(std::u16string_view path, DescriptorBudget& budget) {
+    if (!budget.TakeSharedFolder()) return nullptr;
+    const int fd = chain_->DuplicateNewest(path);
+    if (fd < 0) {
+        budget.GiveBackSharedFolder();
+        return nullptr;
+    }
+    try {
+        return std::make_shared<const SharedFolder>(fd, budget);
+    } catch (const std::bad_alloc&) {
+        close(fd);
+        budget.GiveBackSharedFolder();
+        return nullptr;  // the files open by their paths
+    }
+}
+
+SharedFolder::~SharedFolder() {
+    close(static_cast<int>(handle_));
+    budget_.GiveBackSharedFolder();
 }
 
 bool OpenFolders::OpensByPath(std::u16string_view path) {
@@ -174,6 +198,11 @@ void OpenFolders::Chain::SetCurrentEntry(std::size_t level, const char* hostName
     levels_[level].currentName = hostName;
     levels_[level].currentKind = kind;
     levels_[level].currentIsLink = isLink;
+}
+
+int OpenFolders::Chain::DuplicateNewest(std::u16string_view path) const {
+    if (levels_.empty() || levels_.back().fd < 0 || EntryNameIn(text_, path).empty()) return -1;
+    return fcntl(levels_.back().fd, F_DUPFD_CLOEXEC, 0);
 }
 
 int OpenFolders::Chain::HandleFor(std::u16string_view path, const char*& hostName, EntryKind& kind) {

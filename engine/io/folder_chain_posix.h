@@ -67,6 +67,11 @@ public:
     // lives until the next call.
     int HandleFor(std::u16string_view path, const char*& hostName, EntryKind& kind);
 
+    // For a `path` that names an entry of the newest folder: a new
+    // descriptor of that folder, the caller's to close; -1 otherwise, or
+    // with errno set when the system gives none.
+    int DuplicateNewest(std::u16string_view path) const;
+
 private:
     struct Level {
         std::u16string name;  // the entry name in the parent; empty for a start

@@ -14,6 +14,28 @@
 
 namespace textsearch {
 
+class DescriptorBudget;
+
+// A handle of one folder of a walk, through which other threads open its
+// entries after the walk has gone on: a lookup of the entry's name alone,
+// where opening by the whole path looks up every folder on the way again
+// once the kernel's cache of them has expired (on a share, a round trip
+// each). Made by OpenFolders::ShareFolderOf; closed, and its descriptor
+// given back to the budget, when the last holder lets it go.
+class SharedFolder {
+public:
+    SharedFolder(std::intptr_t handle, DescriptorBudget& budget) : handle_(handle), budget_(budget) {}
+    ~SharedFolder();
+    SharedFolder(const SharedFolder&) = delete;
+    SharedFolder& operator=(const SharedFolder&) = delete;
+
+    std::intptr_t Handle() const { return handle_; }
+
+private:
+    std::intptr_t handle_;
+    DescriptorBudget& budget_;
+};
+
 // What a listed entry is, as far as the listing could tell without opening it.
 enum class EntryKind : std::uint8_t { Unknown, Folder, RegularFile, Special };
 
@@ -35,6 +57,12 @@ public:
     // True when `path` opens by its path alone, from any thread: it is
     // within the host's limit for a path.
     static bool OpensByPath(std::u16string_view path);
+
+    // For a `path` that names an entry of the folder being listed: a handle
+    // of that folder for other threads to open its entries through, while
+    // `budget` has a descriptor to spare for it. Null otherwise, and where
+    // the host opens everything by its path (Windows).
+    std::shared_ptr<const SharedFolder> ShareFolderOf(std::u16string_view path, DescriptorBudget& budget);
 
     // The host's part, which only the host's listing and file reading see.
     class Chain;

@@ -318,11 +318,12 @@ bool TextMatcher::ScanUtf16(ChunkReader& reader, std::size_t filled, const Decod
     }
 }
 
-bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders, EntryKind known) {
+bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders, EntryKind known,
+                               const SharedFolder* shared) {
     for (;;) {
         const DescriptorBudget::FileTurn turn(descriptors_);
         try {
-            return DecideFile(path, folders, known);
+            return DecideFile(path, folders, known, shared);
         } catch (const ETooManyOpenFiles&) {
             if (descriptors_ == nullptr || !descriptors_->WaitForAnotherFile()) throw;
         }
@@ -349,9 +350,10 @@ private:
 
 }  // namespace
 
-bool TextMatcher::DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known) {
+bool TextMatcher::DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known,
+                             const SharedFolder* shared) {
     try {
-        ReadOnlyFile file(path, folders, known, diskWaits_);
+        ReadOnlyFile file(path, folders, known, diskWaits_, shared);
         // The file is opened even when no text can hold the search text.
         if (!canOccur_ || file.Size() == 0) return false;
         if (pool_ == nullptr) return DecideOpenFile(file);

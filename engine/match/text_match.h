@@ -66,10 +66,10 @@ public:
                 BufferPool* buffers = nullptr);
 
     // With `folders`, a file of the folder a walk is listing opens relative
-    // to it; without, by its path, `known` saying what a listing knew of it
-    // (see ReadOnlyFile).
+    // to it; with `shared`, relative to that folder of a walk; otherwise by
+    // its path; `known` says what a listing knew of it (see ReadOnlyFile).
     bool FileContains(const std::u16string& path, OpenFolders* folders = nullptr,
-                      EntryKind known = EntryKind::Unknown);
+                      EntryKind known = EntryKind::Unknown, const SharedFolder* shared = nullptr);
 
 private:
     // What the search text allows in the code page, worked out when the
@@ -95,7 +95,7 @@ private:
     static PieceStrategy StrategyFor(const CodePagePlan& plan, const unsigned char* bytes, std::size_t size,
                                      bool wholeFile);
 
-    bool DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known);
+    bool DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known, const SharedFolder* shared);
     // Reads and searches a file opened and not empty, into `buffers_`.
     bool DecideOpenFile(ReadOnlyFile& file);
     bool SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit);

@@ -80,6 +80,7 @@ constexpr std::size_t kHeadroomBytes = std::size_t{32} << 20;
 struct Item {
     std::u16string path;
     EntryKind kind = EntryKind::Unknown;
+    std::shared_ptr<const SharedFolder> folder;  // to open it relative to, until it is decided
     bool folderFailure = false;
     std::u16string reason;  // of a folder failure
     bool done = false;
@@ -138,6 +139,7 @@ public:
     std::int32_t Run(const std::u16string& folder, const std::u16string& extensions) override {
         failed_ = 0;
         const std::int32_t passed = FindFiles(folder, extensions, *this, folders_, &ahead_);
+        lastShared_.reset();
         DecideWhatIsLeft();
         while (Deliver(true)) {
         }
@@ -229,7 +231,17 @@ private:
         const std::size_t separator = path.rfind(kPathSeparator);
         const std::u16string_view folder(path.data(), separator == std::u16string::npos ? 0 : separator + 1);
         const bool sameFolder = folder == lastFolder_;
-        if (!sameFolder) lastFolder_.assign(folder);
+        if (!sameFolder) {
+            lastFolder_.assign(folder);
+            lastShared_.reset();
+            sharedAsked_ = false;
+        }
+        // The workers open the folder's files through one handle of it.
+        if (!byWalk && !sharedAsked_) {
+            lastShared_ = folders_.ShareFolderOf(path, descriptors_);
+            sharedAsked_ = true;
+        }
+        if (!byWalk) item.folder = lastShared_;
         // A worker is woken only when one waits: the others find the item
         // when they come back for more.
         if (Issue(std::move(item), !byWalk, sameFolder) && !byWalk) work_.notify_one();
@@ -250,7 +262,7 @@ private:
         item.failure = nullptr;
         item.outOfMemory = false;
         try {
-            item.hit = matcher.FileContains(item.path, folders, item.kind);
+            item.hit = matcher.FileContains(item.path, folders, item.kind, item.folder.get());
         } catch (const EOutOfMemory&) {
             item.failure = std::current_exception();
             item.outOfMemory = true;
@@ -464,7 +476,9 @@ private:
         Item decided;
         decided.path = std::move(item.path);
         decided.kind = item.kind;
+        decided.folder = std::move(item.folder);
         Decide(matcher, decided, nullptr);
+        decided.folder.reset();  // its descriptor is free once no file of it waits
         lock.lock();
         item = std::move(decided);
         if (walkWaits_ && number == delivered_) decided_.notify_one();
@@ -519,6 +533,8 @@ private:
     std::uint64_t issued_ = 0;
     FolderTurns toDecide_;      // the issued items no worker has taken
     std::u16string lastFolder_;  // of the last file issued; the walk's own
+    std::shared_ptr<const SharedFolder> lastShared_;  // its handle for the workers, the walk's own
+    bool sharedAsked_ = false;                        // for the last folder
     std::uint64_t delivered_ = 0;
     int idleWorkers_ = 0;    // waiting for work
     int startingWorkers_ = 0;  // started, not yet come for work
