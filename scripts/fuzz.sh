@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UBSan) and
-# runs both at once for the given number of seconds (default 600): the fast
+# runs the three at once for the given number of seconds (default 600): the fast
 # matcher and the literal text loading must agree on every file, search text,
 # setting and code page tried (fuzz_text_match), and the walk with folders
 # read ahead must meet what the walk alone meets on every tree tried, and
 # when the tree changes under the walk after folders were read ahead
-# (fuzz_walk_ahead). A disagreement stops that target and leaves the input in
+# (fuzz_walk_ahead), and the search on several threads must give the list,
+# the problems and the count of the search on one, on the disk and on a share
+# whose every request waits (fuzz_ordered_search). A disagreement stops that
+# target and leaves the input in
 # build/fuzz/tests/<target>-crash-*.
 #   bash scripts/fuzz.sh [SECONDS]
 set -euo pipefail

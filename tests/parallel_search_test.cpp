@@ -116,7 +116,8 @@ void MakeTree(const TempFolder& tree, std::mt19937& random, int files) {
     const std::string& some = folders[random() % folders.size()];
     symlink("nowhere", (tree / (some + "dangling.txt")).c_str());
     mkfifo((tree / (some + "pipe.txt")).c_str(), 0600);
-    symlink("..", (tree / (folders.back() + "up")).c_str());
+    // Never from the top folder, whose ".." lies outside the tree.
+    if (folders.size() > 1) symlink("..", (tree / (folders.back() + "up")).c_str());
     symlink((tree / folders[random() % folders.size()]).c_str(), (tree / "across").c_str());
     tree.Write(folders[random() % folders.size()] + "\xD6\xD0\xCE\xC4.txt", "needle under a GBK name");
 #endif

@@ -44,6 +44,7 @@
 #include "io/system_error_text.h"
 #include "match/text_match.h"
 #include "search/folder_turns.h"
+#include "search/memory_room.h"
 #include "search/runner.h"
 #include "search/storage_speed.h"
 #include "textsearch/errors.h"
@@ -169,8 +170,7 @@ private:
         // Under a limit of address space, each thread's stack takes its
         // share: a worker starts only while room for the search's own
         // buffers stays beside it.
-        const std::unique_ptr<void, decltype(&std::free)> headroom(std::malloc(kHeadroomBytes), &std::free);
-        if (headroom == nullptr) {
+        if (!MemoryRoomLeft(kHeadroomBytes)) {
             workersRefused_ = true;
             return false;
         }

@@ -20,57 +20,27 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/fuzz_tree.h"
 #include "listing_readers.h"
 #include "test_support.h"
 #include "walk_recording.h"
 
 namespace {
 
+using textsearch::testing::MakeFuzzTree;
 using textsearch::testing::TempFolder;
 
-constexpr std::size_t kMostSteps = 160;
+using textsearch::testing::kMostTreeSteps;
 
-constexpr std::uint8_t kChangesFollow = 0xFF;
-
-// Makes the tree; returns its folders, the top one first.
-std::vector<std::string> MakeTree(const TempFolder& tree, const std::uint8_t* steps, std::size_t count) {
-    std::vector<std::string> folders{""};
-    for (std::size_t i = 0; i < count && i < kMostSteps && steps[i] != kChangesFollow; ++i) {
-        const unsigned what = steps[i] & 7;
-        const std::string& in = folders[(steps[i] >> 3) % folders.size()];
-        const std::string name = std::to_string(i);
-        switch (what) {
-            case 0:
-            case 1:
-            case 2: {
-                std::string folder = in + (what == 2 ? ".h" : "d") + name + "/";
-                tree.MakeFolder(folder);
-                folders.push_back(std::move(folder));
-                break;
-            }
-            case 3:
-            case 4: tree.Write(in + "f" + name, what == 3 ? "x" : ""); break;
-            case 5:
-                // Never from the top folder, whose ".." lies outside the tree.
-                if (!in.empty()) symlink("..", (tree / (in + "up" + name)).c_str());
-                break;
-            case 6: {
-                const std::string& to = folders[(steps[i] >> 5) % folders.size()];
-                symlink((tree / to).c_str(), (tree / (in + "to" + name)).c_str());
-                break;
-            }
-            default: symlink("nowhere", (tree / (in + "no" + name)).c_str()); break;
-        }
-    }
-    return folders;
-}
+// What the walk's files hold does not matter to it.
+std::string FileBytes(std::size_t /*step*/, std::uint8_t step) { return (step & 7) == 3 ? "x" : ""; }
 
 // Changes the tree as the bytes after the 0xFF say; nothing happens to what
 // is no longer there.
 void ChangeTree(const TempFolder& tree, const std::vector<std::string>& folders, const std::uint8_t* steps,
                 std::size_t count) {
     std::error_code ignored;
-    for (std::size_t i = 0; i < count && i < kMostSteps; ++i) {
+    for (std::size_t i = 0; i < count && i < kMostTreeSteps; ++i) {
         const std::size_t which = (steps[i] >> 3) % folders.size();
         const std::string folder = tree / folders[which];
         const std::string name = "c" + std::to_string(i);
@@ -110,15 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long changeAt = data[1];
     const std::uint8_t* steps = data + 2;
     const std::size_t count = size - 2;
-    const std::uint8_t* marker = static_cast<const std::uint8_t*>(std::memchr(steps, kChangesFollow, count));
+    const std::uint8_t* marker = static_cast<const std::uint8_t*>(std::memchr(steps, textsearch::testing::kTreeEnds, count));
     const std::uint8_t* changes = marker != nullptr ? marker + 1 : steps + count;
     const std::size_t changeCount = static_cast<std::size_t>(steps + count - changes);
 
     // Two trees made alike, each changed at the same call of its walk.
     const TempFolder aloneTree;
     const TempFolder tree;
-    const std::vector<std::string> aloneFolders = MakeTree(aloneTree, steps, count);
-    const std::vector<std::string> folders = MakeTree(tree, steps, count);
+    const std::vector<std::string> aloneFolders = MakeFuzzTree(aloneTree, steps, count, FileBytes);
+    const std::vector<std::string> folders = MakeFuzzTree(tree, steps, count, FileBytes);
     // Listings read ahead are taken only of folders settled when read; every
     // other input walks a tree just made, faster, where none is taken.
     if (data[0] & 0x40) textsearch::testing::WaitUntilSettled();
