@@ -1,5 +1,5 @@
-// The storage counts as slow once several of the latest requests waited, and
-// as fast again after a round in which hardly any did.
+// The storage counts as slow once most of a thread's latest requests waited,
+// and as fast again after a round in which few did.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,29 +11,35 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(StorageSpeed, TurnsSlowOnSeveralWaitsAndFastAgainWhenTheyStop) {
+TEST(StorageSpeed, TurnsSlowWhenMostRequestsWaitAndFastAgainWhenFewDo) {
     StorageSpeed speed;
-    for (int i = 0; i < 200; ++i) EXPECT_FALSE(speed.Took(20us));
+    StorageSpeed::Requests one(speed);
+    StorageSpeed::Requests other(speed);
+    const auto took = [](StorageSpeed::Requests& requests, std::uint32_t count, auto timeOf) {
+        int turns = 0;
+        for (std::uint32_t i = 0; i < count; ++i) turns += requests.Took(timeOf(i));
+        return turns;
+    };
+    EXPECT_EQ(took(one, 200, [](std::uint32_t) { return 20us; }), 0);
     EXPECT_FALSE(speed.Slow()) << "the page cache's speed";
 
-    // One thread put aside by the scheduler now and then is no share.
-    auto at = std::chrono::steady_clock::now();
-    for (int i = 0; i < 8; ++i) speed.Took(30ms, at += 60ms);
+    // Threads put aside by the scheduler in the middle of a request, now
+    // and then, make no share: a few of each round.
+    EXPECT_EQ(took(one, 10 * StorageSpeed::kRound, [](std::uint32_t i) { return i % 4 == 0 ? 30ms : 20us; }), 0);
+    EXPECT_EQ(took(other, 10 * StorageSpeed::kRound, [](std::uint32_t i) { return i % 3 == 0 ? 5ms : 20us; }), 0);
     EXPECT_FALSE(speed.Slow());
 
-    // A round trip for every request: slow from the fourth on, told once.
-    at += 1s;
-    int turns = 0;
-    for (int i = 0; i < 3; ++i) turns += speed.Took(600us, at += 1ms);
+    // A round trip for every request: slow at the end of a round, told once.
+    StorageSpeed::Requests third(speed);
+    EXPECT_EQ(took(third, StorageSpeed::kRound - 1, [](std::uint32_t) { return 600us; }), 0);
     EXPECT_FALSE(speed.Slow());
-    turns += speed.Took(600us, at += 1ms);
+    EXPECT_EQ(took(third, 1, [](std::uint32_t) { return 600us; }), 1);
     EXPECT_TRUE(speed.Slow());
-    for (int i = 0; i < 500; ++i) turns += speed.Took(i % 3 == 0 ? 20us : 2ms);
+    EXPECT_EQ(took(other, 500, [](std::uint32_t i) { return i % 3 == 0 ? 20us : 2ms; }), 0);
     EXPECT_TRUE(speed.Slow()) << "a share that answers some requests from the client's cache is still a share";
-    EXPECT_EQ(turns, 1);
 
-    // Back on a warm disk: fast again within two rounds.
-    for (std::uint32_t i = 0; i < 2 * StorageSpeed::kRound; ++i) speed.Took(10us);
+    // Back on a warm disk: fast again after a round of any thread.
+    took(other, StorageSpeed::kRound, [](std::uint32_t) { return 10us; });
     EXPECT_FALSE(speed.Slow());
 }
 
@@ -56,12 +62,14 @@ TEST(StorageSpeed, WantsRequestsInFlightAfterTheRoundTrip) {
     };
     for (const Case& test : cases) {
         StorageSpeed speed;
-        for (int i = 0; i < test.waits; ++i) speed.Took(test.wait);
+        StorageSpeed::Requests requests(speed);
+        for (int i = 0; i < test.waits; ++i) requests.Took(test.wait);
         EXPECT_EQ(speed.InFlightWanted(16, 256), test.wanted) << test.what;
     }
     // The shortest wait rules: queues at the storage make the others longer.
     StorageSpeed queued;
-    for (int i = 0; i < 100; ++i) queued.Took(i == 50 ? 300us : 40ms);
+    StorageSpeed::Requests requests(queued);
+    for (int i = 0; i < 100; ++i) requests.Took(i == 50 ? 300us : 40ms);
     EXPECT_EQ(queued.InFlightWanted(16, 256), 16u);
 }
 

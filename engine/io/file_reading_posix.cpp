@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 
 #include "textsearch/errors.h"
 #include "io/file_reading.h"
 #include "io/folder_chain_posix.h"
+#include "io/handle_link_posix.h"
 #include "textsearch/host_path.h"
 #include "io/system_error_text.h"
 
@@ -67,9 +67,7 @@ int OpenOnlyARegularFile(int at, const char* name, const std::u16string& path, s
     const int entry = openat(at, name, O_PATH | O_CLOEXEC);
     if (entry < 0) FailToOpen(path, errno);
     RequireRegularHandle(entry, path, st);
-    char handleLink[32];
-    std::snprintf(handleLink, sizeof handleLink, "/proc/self/fd/%d", entry);
-    int fd = open(handleLink, kReadFlags);
+    int fd = open(HandleLink(entry).c_str(), kReadFlags);
     const int code = errno;
     close(entry);
     if (fd >= 0) return fd;

@@ -7,12 +7,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <memory>
 #include <new>
 
 #include "io/descriptor_budget.h"
 #include "io/file_reading.h"
+#include "io/handle_link_posix.h"
 #include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"
 
@@ -143,9 +143,7 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
         ssize_t asked = fgetxattr(fd, kAccessList, nullptr, 0);
         if (asked < 0 && errno == EBADF) {
             // A handle that cannot read (O_PATH) answers through its link.
-            char handleLink[32];
-            std::snprintf(handleLink, sizeof handleLink, "/proc/self/fd/%d", fd);
-            asked = getxattr(handleLink, kAccessList, nullptr, 0);
+            asked = getxattr(HandleLink(fd).c_str(), kAccessList, nullptr, 0);
         }
         return HasAccessList(asked);
     };

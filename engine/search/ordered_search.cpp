@@ -97,7 +97,7 @@ struct SharedTask {
     bool open = true;   // false once a run of it found nothing left
 };
 
-class OrderedSearch : public SearchRunner, private TWalkVisitor, private SharedWork, private DiskWaits {
+class OrderedSearch : public SearchRunner, private TWalkVisitor, private SharedWork {
 public:
     OrderedSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
         : settings_(settings),
@@ -111,6 +111,7 @@ public:
           problems_(problems) {
         workers_.reserve(mostWorkers_);
         matchers_.reserve(mostWorkers_);
+        waits_.reserve(mostWorkers_);
         sharedTasks_.reserve(mostWorkers_ + 1);  // one a worker, and the walk's
         // The window fills as files are issued: a small search touches
         // only the room it uses.
@@ -179,7 +180,8 @@ private:
             // those started for waits borrow them file by file, so that
             // while they stand by they hold none.
             BufferPool* const lent = workers_.size() < static_cast<std::size_t>(cores_) ? nullptr : &buffers_;
-            matchers_.push_back(MatcherFor(settings_, this, descriptors_, this, lent));  // within the room reserved
+            waits_.push_back(std::make_unique<WorkerWaits>(*this));  // within the room reserved
+            matchers_.push_back(MatcherFor(settings_, this, descriptors_, waits_.back().get(), lent));
             TextMatcher& matcher = *matchers_.back();
             workers_.emplace_back([this, &matcher] { Work(matcher); });
             ++startingWorkers_;
@@ -190,6 +192,7 @@ private:
             // Nor has it room for more.
         }
         if (matchers_.size() > workers_.size()) matchers_.pop_back();
+        if (waits_.size() > workers_.size()) waits_.pop_back();
         workersRefused_ = true;
         return false;
     }
@@ -312,10 +315,27 @@ private:
         }
     }
 
+    // What one worker's requests tell the search, with the worker's own
+    // count of how long they took.
+    class WorkerWaits final : public DiskWaits {
+    public:
+        explicit WorkerWaits(OrderedSearch& search) : search_(search), requests_(search.speed_) {}
+        void WaitBegins() override { search_.WaitBegins(); }
+        void WaitEnds() override { search_.WaitEnds(); }
+        bool StorageIsSlow() const override { return search_.speed_.Slow(); }
+        void Took(std::chrono::nanoseconds elapsed) override {
+            if (requests_.Took(elapsed) && !search_.ahead_.Begun()) search_.ahead_.Begin();
+        }
+
+    private:
+        OrderedSearch& search_;
+        StorageSpeed::Requests requests_;
+    };
+
     // A worker's request waits for the storage: its core goes to a worker
     // standing by, or to a new one when none does, and from now on the
     // walk's folders are read ahead.
-    void WaitBegins() override {
+    void WaitBegins() {
         if (!ahead_.Begun()) ahead_.Begin();
         bool wake;
         {
@@ -326,15 +346,9 @@ private:
         if (wake) work_.notify_one();
     }
 
-    bool StorageIsSlow() const override { return speed_.Slow(); }
-
-    void Took(std::chrono::nanoseconds elapsed) override {
-        if (speed_.Took(elapsed) && !ahead_.Begun()) ahead_.Begin();
-    }
-
     // Back from the disk, the worker runs at once: for a moment more workers
     // than cores may run, until enough of them have finished a file.
-    void WaitEnds() override {
+    void WaitEnds() {
         const std::lock_guard lock(mutex_);
         ++running_;
     }
@@ -542,6 +556,7 @@ private:
     bool walkWaits_ = false;  // for the head of the window
     bool stopping_ = false;
     bool workersRefused_ = false;  // the system would start no more
+    std::vector<std::unique_ptr<WorkerWaits>> waits_;     // one a worker
     std::vector<std::unique_ptr<TextMatcher>> matchers_;  // one a worker
     std::vector<std::thread> workers_;
 };

@@ -1,7 +1,10 @@
 // Whether the storage a search reads is slow, told by how long its opens and
 // reads take: a round trip to a server or a wait for a disk takes far longer
-// than anything the page cache serves. Decided over the latest requests, so
-// that a thread the scheduler puts aside now and then does not count, and a
+// than anything the page cache serves. Each thread judges its own latest
+// requests a round at a time, so that a fast request touches nothing the
+// threads share, and a round decides only when most of it waited: a thread
+// the scheduler puts aside in the middle of a request now and then (a busy
+// machine, more threads than cores) makes no share of a warm disk, and a
 // search that leaves a share for a warm local disk is fast again. Safe on
 // any number of threads at once.
 #pragma once
@@ -18,25 +21,26 @@ class StorageSpeed {
 public:
     // A request that takes this long waited for something.
     static constexpr std::chrono::microseconds kSlowRequest{250};
-    // The storage turns slow once this many requests were slow within
-    // kSpell, and fast again when fewer than this many of a round of
-    // kRound requests were.
-    static constexpr std::uint32_t kSlowToTurn = 4;
-    static constexpr std::chrono::milliseconds kSpell{100};
-    static constexpr std::uint32_t kRound = 64;
+    // A thread's requests are judged this many at a time: the storage is
+    // slow after a round of which at least half waited, and fast again
+    // after one of which fewer than a quarter did.
+    static constexpr std::uint32_t kRound = 16;
     static constexpr std::uint32_t kWaitsToJudge = 64;
 
     bool Slow() const { return slow_.load(std::memory_order_relaxed); }
 
-    // One request took `elapsed`; true when the storage turned slow with it.
-    // A fast request on fast storage, the common case, touches nothing
-    // that the search's threads share.
-    bool Took(std::chrono::nanoseconds elapsed) {
-        if (elapsed < kSlowRequest && !Slow()) return false;
-        return Took(elapsed, std::chrono::steady_clock::now());
-    }
-    // The same, for a request that ended `at`.
-    bool Took(std::chrono::nanoseconds elapsed, std::chrono::steady_clock::time_point at);
+    // The latest requests of one thread, which keeps this object as its own.
+    class Requests {
+    public:
+        explicit Requests(StorageSpeed& speed) : speed_(speed) {}
+        // One request took `elapsed`; true when the storage turned slow with it.
+        bool Took(std::chrono::nanoseconds elapsed);
+
+    private:
+        StorageSpeed& speed_;
+        std::uint32_t requests_ = 0;  // of the round
+        std::uint32_t waited_ = 0;
+    };
 
     // How many requests may be in flight at once to cover the storage's
     // round trip, between `least` and `most`: `least` while the shortest
@@ -48,11 +52,12 @@ public:
     std::size_t InFlightWanted(std::size_t least, std::size_t most) const;
 
 private:
+    void Waited(std::chrono::nanoseconds elapsed);
+    // A round of one thread is over; true when the storage turned slow.
+    bool Judge(std::uint32_t waited);
+
     std::atomic<std::uint32_t> waitsSeen_{0};
     std::atomic<std::int64_t> shortestWait_{std::numeric_limits<std::int64_t>::max()};
-    std::atomic<std::uint32_t> requests_{0};  // of the round, while slow
-    std::atomic<std::int64_t> spellStart_{0};  // of the first slow request of the spell, while fast
-    std::atomic<std::uint32_t> slowRequests_{0};
     std::atomic<bool> slow_{false};
 };
 
