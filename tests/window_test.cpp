@@ -3,6 +3,7 @@
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 
 #include "Unit_main.h"
@@ -390,6 +392,49 @@ private slots:
         QTest::mouseClick(window->lbl4, Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(openedUrls, (QList<QUrl>{MakersPage(), MakersPage()}));
+    }
+
+    // What a screen reader is told of the controls: each edit box by its
+    // caption, the drop panel as a panel the focus can be in, the link as
+    // a link whose press opens the page, as a click does.
+    void controlsAsAssistiveTechnologySeesThem() {
+        const struct {
+            QWidget* edit;
+            QLabel* caption;
+        } edits[] = {{window->edt1, window->lbl1}, {window->edt2, window->lbl2}, {window->edt3, window->lbl3}};
+        for (const auto& [edit, caption] : edits) {
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(edit);
+            QVERIFY(box != nullptr);
+            QCOMPARE(box->role(), QAccessible::EditableText);
+            QCOMPARE(box->text(QAccessible::Name), caption->text());
+            QAccessibleInterface* label = QAccessible::queryAccessibleInterface(caption);
+            const auto labelledBy = box->relations(QAccessible::Label);
+            QVERIFY2(std::any_of(labelledBy.begin(), labelledBy.end(),
+                                 [label](const auto& relation) { return relation.first == label; }),
+                     qPrintable(caption->text()));
+        }
+        QCOMPARE(window->lbl1->text(), QStringLiteral("搜索文件夹"));  // no mnemonic mark shown
+
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(window->dp1);
+        QCOMPARE(panel->role(), QAccessible::Pane);
+        QCOMPARE(panel->parent(), QAccessible::queryAccessibleInterface(window.get()));
+        QVERIFY(panel->indexOfChild(QAccessible::queryAccessibleInterface(window->btn1)) >= 0);
+
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(window->lbl5);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), window->lbl5->text());
+        QVERIFY(link->state().linked);
+        QVERIFY(!link->state().focusable);
+        QCOMPARE(window->lbl5->focusPolicy(), Qt::NoFocus);
+        QAccessibleActionInterface* actions = link->actionInterface();
+        QVERIFY(actions != nullptr);
+        QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "OpenUrl");
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(openedUrls, QList<QUrl>{MakersPage()});
+        // Other labels are no links.
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->lbl4)->role(), QAccessible::StaticText);
     }
 
     void resizing() {

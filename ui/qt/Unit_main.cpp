@@ -1,10 +1,11 @@
 #include "Unit_main.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QScreen>
+#include <initializer_list>
 
 #include "ShellOpen.h"
+#include "accessibility.h"
 #include "batched_lines.h"
 #include "error_box.h"
 #include "maker.h"
@@ -41,12 +42,13 @@ public:
 }  // namespace
 
 TForm_main::TForm_main(QWidget* parent) : QWidget(parent) {
+    InstallAccessibleFactories();
     setupUi(this);
     // Labels size themselves to their captions in the font at hand.
-    for (QLabel* label : {lbl1, lbl2, lbl3, lbl4, lbl5}) label->adjustSize();
+    for (QLabel* label : std::initializer_list<QLabel*>{lbl1, lbl2, lbl3, lbl4, lbl5}) label->adjustSize();
     dp1->SetOnDragFile([this](QObject* sender, const QStringList& files) { dp1DragFile(sender, files); });
     connect(btn1, &QPushButton::clicked, this, [this] { RunHandler([this] { btn1Click(btn1); }); });
-    lbl5->installEventFilter(this);
+    connect(lbl5, &TLinkLabel::clicked, this, [this] { RunHandler([this] { lbl5Click(lbl5); }); });
     // Centred on the desktop, frame included: the native window must exist
     // for its frame to be known.
     winId();
@@ -56,17 +58,6 @@ TForm_main::TForm_main(QWidget* parent) : QWidget(parent) {
         move(frame.topLeft());
     }
     edt1->setFocus();
-}
-
-bool TForm_main::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lbl5 && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && lbl5->rect().contains(mouse->position().toPoint())) {
-            RunHandler([this] { lbl5Click(lbl5); });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TForm_main::dp1DragFile(QObject* /*Sender*/, const QStringList& FileList) {

@@ -22,9 +22,6 @@ public:
     void btn1Click(QObject* Sender);
     // Opens the maker's home page.
     void lbl5Click(QObject* Sender);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The one main window.
