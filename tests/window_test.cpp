@@ -437,6 +437,58 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(window->lbl4)->role(), QAccessible::StaticText);
     }
 
+    // The results box to a screen reader: a read-only multi-line text whose
+    // lines are the hits, with the selection and the caret. (The offscreen
+    // platform has no accessibility of its own, so Qt tells no events here.)
+    void resultsAsAssistiveTechnologyReadsThem() {
+        TempFolder tree;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree.Write(name, "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        const QStringList lines = MemoLines(*window);
+        QCOMPARE(lines.size(), 3);
+        const QString text = window->mmo1->toPlainText();
+
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(window->mmo1);
+        QCOMPARE(box->role(), QAccessible::EditableText);
+        QVERIFY(box->state().readOnly);
+        QVERIFY(box->state().multiLine);
+        QAccessibleTextInterface* textOf = box->textInterface();
+        QVERIFY(textOf != nullptr);
+        QCOMPARE(textOf->characterCount(), text.size());
+        QCOMPARE(textOf->text(0, textOf->characterCount()), text);
+
+        // Line by line, as a screen reader reads it.
+        const int second = static_cast<int>(lines[0].size()) + 1;
+        int start = -1;
+        int end = -1;
+        QCOMPARE(textOf->textAtOffset(second + 2, QAccessible::LineBoundary, &start, &end), lines[1] + u'\n');
+        QCOMPARE(start, second);
+        QCOMPARE(textOf->textAfterOffset(second, QAccessible::LineBoundary, &start, &end), lines[2]);
+        QCOMPARE(end, text.size());
+        QCOMPARE(textOf->textBeforeOffset(second, QAccessible::LineBoundary, &start, &end), lines[0] + u'\n');
+        QCOMPARE(start, 0);
+        QCOMPARE(textOf->textAtOffset(0, QAccessible::CharBoundary, &start, &end), lines[0].left(1));
+        QCOMPARE(textOf->textAtOffset(text.size(), QAccessible::LineBoundary, &start, &end), lines[2]);
+
+        // The selection both ways: made in the box, read and set through the interface.
+        window->mmo1->selectAll();
+        QCOMPARE(textOf->selectionCount(), 1);
+        textOf->selection(0, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, text.size());
+        textOf->setSelection(0, second, second + static_cast<int>(lines[1].size()));
+        QCOMPARE(window->mmo1->selectedText(), lines[1]);
+        QCOMPARE(textOf->cursorPosition(), second + lines[1].size());
+        textOf->setCursorPosition(1);
+        QCOMPARE(textOf->selectionCount(), 0);
+        QCOMPARE(textOf->cursorPosition(), 1);
+
+        // Where a character is drawn, and which character is at a point.
+        const QRect third = textOf->characterRect(second + 3);
+        QVERIFY(!third.isEmpty());
+        QCOMPARE(textOf->offsetAtPoint(third.center()), second + 3);
+    }
+
     void resizing() {
         const QRect edt3Before = window->edt3->geometry();
         const QRect btnBefore = window->btn1->geometry();

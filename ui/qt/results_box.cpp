@@ -1,5 +1,6 @@
 #include "results_box.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -32,18 +33,23 @@ TResultsBox::TResultsBox(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TResultsBox::clear() {
     // A long list's memory goes with it.
-    text_ = QString();
+    const QString removed = std::exchange(text_, QString());
     starts_ = std::vector<qsizetype>();
     anchor_ = cursor_ = Place{};
     UpdateScrollRange();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    if (!removed.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, 0, removed);  // shares the text, copies none
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TResultsBox::appendLines(QStringView lines) {
     QScrollBar* bar = verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum();
-    qsizetype at = text_.size();
+    const qsizetype before = text_.size();
+    qsizetype at = before;
     if (!starts_.empty()) {
         text_ += u'\n';
         ++at;
@@ -55,12 +61,73 @@ void TResultsBox::appendLines(QStringView lines) {
     UpdateScrollRange();
     if (atEnd) bar->setValue(bar->maximum());
     viewport()->update();
+    {
+        QAccessibleTextInsertEvent event(this, static_cast<int>(before), QStringView(text_).mid(before).toString());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QStringView TResultsBox::LineView(qsizetype index) const {
     const qsizetype start = starts_[static_cast<std::size_t>(index)];
     const qsizetype end = index + 1 < lineCount() ? starts_[static_cast<std::size_t>(index + 1)] - 1 : text_.size();
     return QStringView(text_).mid(start, end - start);
+}
+
+TResultsBox::Place TResultsBox::PlaceOf(qsizetype offset) const {
+    if (starts_.empty()) return {};
+    offset = std::clamp<qsizetype>(offset, 0, text_.size());
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    const auto line = static_cast<qsizetype>(after - starts_.begin()) - 1;
+    return Place{line, std::min(offset - starts_[static_cast<std::size_t>(line)], LineView(line).size())};
+}
+
+qsizetype TResultsBox::OffsetOf(Place place) const {
+    return starts_.empty() ? 0 : starts_[static_cast<std::size_t>(place.line)] + place.column;
+}
+
+QString TResultsBox::textBetween(qsizetype start, qsizetype end) const {
+    start = std::clamp<qsizetype>(start, 0, text_.size());
+    end = std::clamp<qsizetype>(end, start, text_.size());
+    return QStringView(text_).mid(start, end - start).toString();
+}
+
+std::pair<qsizetype, qsizetype> TResultsBox::lineAround(qsizetype offset) const {
+    if (starts_.empty()) return {0, 0};
+    const Place place = PlaceOf(offset);
+    const qsizetype start = starts_[static_cast<std::size_t>(place.line)];
+    return {start, start + LineView(place.line).size()};
+}
+
+std::pair<qsizetype, qsizetype> TResultsBox::selectionOffsets() const {
+    const auto [from, to] = std::minmax(anchor_, cursor_);
+    return {OffsetOf(from), OffsetOf(to)};
+}
+
+void TResultsBox::setSelectionOffsets(qsizetype anchor, qsizetype caret) { Select(PlaceOf(anchor), PlaceOf(caret)); }
+
+QRect TResultsBox::characterRect(qsizetype offset) const {
+    if (starts_.empty()) return {};
+    const Place place = PlaceOf(offset);
+    qreal top = kMargin;
+    for (qsizetype index = verticalScrollBar()->value(); index < lineCount() && top < viewport()->height(); ++index) {
+        QTextLayout layout;
+        const qreal height = LayOut(layout, index);
+        if (index == place.line) {
+            const QTextLine row = layout.lineForTextPosition(static_cast<int>(place.column));
+            if (!row.isValid()) return {};
+            const qreal x = row.cursorToX(static_cast<int>(place.column));
+            const qreal next = place.column < LineView(index).size() ? row.cursorToX(static_cast<int>(place.column) + 1) : x;
+            return QRectF(kMargin + x, top + row.y(), std::max<qreal>(1, next - x), row.height()).toAlignedRect();
+        }
+        top += height;
+    }
+    return {};
+}
+
+void TResultsBox::scrollToOffset(qsizetype offset) {
+    if (starts_.empty()) return;
+    const qsizetype line = PlaceOf(offset).line;
+    if (characterRect(starts_[static_cast<std::size_t>(line)]).isEmpty()) verticalScrollBar()->setValue(static_cast<int>(line));
 }
 
 QString TResultsBox::selectedText() const {
@@ -149,9 +216,20 @@ void TResultsBox::UpdateScrollRange() {
 }
 
 void TResultsBox::Select(Place anchor, Place cursor) {
+    const bool moved = cursor != cursor_;
+    const bool changed = moved || anchor != anchor_;
     anchor_ = anchor;
     cursor_ = cursor;
     viewport()->update();
+    if (!changed) return;
+    const auto [start, end] = selectionOffsets();
+    QAccessibleTextSelectionEvent selection(this, start, end);
+    selection.setCursorPosition(static_cast<int>(caretOffset()));
+    QAccessible::updateAccessibility(&selection);
+    if (moved) {
+        QAccessibleTextCursorEvent caret(this, static_cast<int>(caretOffset()));
+        QAccessible::updateAccessibility(&caret);
+    }
 }
 
 void TResultsBox::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 #include <QStringView>
+#include <utility>
 #include <vector>
 
 class QTextLayout;
@@ -40,6 +41,26 @@ public:
     // How many rows line `index` takes at the box's present width.
     int rowsOf(qsizetype index) const;
 
+    // The text by character offsets within toPlainText(), for assistive
+    // technology; each answer costs what the lines it touches cost, however
+    // long the list. The caret is where the selection ends.
+    qsizetype characterCount() const { return text_.size(); }
+    QString textBetween(qsizetype start, qsizetype end) const;
+    // The line holding `offset`, as offsets (its end before the '\n').
+    std::pair<qsizetype, qsizetype> lineAround(qsizetype offset) const;
+    qsizetype caretOffset() const { return OffsetOf(cursor_); }
+    // The selection as offsets, the lower first; equal when none.
+    std::pair<qsizetype, qsizetype> selectionOffsets() const;
+    void setSelectionOffsets(qsizetype anchor, qsizetype caret);
+    // The character under `point` of the viewport, among the lines shown.
+    qsizetype offsetAt(QPoint point) const { return OffsetOf(PlaceAt(point)); }
+    // Where the character at `offset` is drawn in the viewport; empty when
+    // its line is not shown.
+    QRect characterRect(qsizetype offset) const;
+    // Scrolls so that the line holding `offset` is the top one shown,
+    // unless it is shown already.
+    void scrollToOffset(qsizetype offset);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -61,6 +82,8 @@ private:
     };
 
     QStringView LineView(qsizetype index) const;
+    Place PlaceOf(qsizetype offset) const;
+    qsizetype OffsetOf(Place place) const;
     qreal LayOut(QTextLayout& layout, qsizetype index) const;
     Place PlaceAt(QPoint point) const;
     int VisibleLinesFromEnd() const;
