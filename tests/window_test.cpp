@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -26,6 +27,7 @@
 
 using textsearch::testing::TempFolder;
 using textsearch::ui::TForm_main;
+using textsearch::ui::TResultsBox;
 using textsearch::ui::kMakerHomePage;
 
 namespace {
@@ -273,6 +275,81 @@ private slots:
         QTest::mouseDClick(box, Qt::LeftButton, {}, start);
         QVERIFY(!window->mmo1->selectedText().isEmpty());
         QVERIFY(lines[0].contains(window->mmo1->selectedText()));
+    }
+
+    // The keys move a caret through the results and, with Shift, select:
+    // a whole path, a line with its break, a word, a character; Ctrl+C
+    // copies what they selected.
+    void theKeysSelectAnyPartOfTheResults() {
+        TempFolder tree;
+        for (const char* name : {"alpha one.txt", "beta.txt", "gamma.txt"}) tree.Write(name, "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        const QStringList lines = MemoLines(*window);
+        QCOMPARE(lines.size(), 3);
+        TResultsBox* box = window->mmo1;
+        box->setFocus();
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(box)->textInterface();
+        const struct {
+            const char* what;
+            QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+            QString selected;
+        } cases[] = {
+            {"Home, Shift+End: the first path", {{Qt::Key_Home, {}}, {Qt::Key_End, Qt::ShiftModifier}}, lines[0]},
+            {"Shift+Down: a line and its break", {{Qt::Key_Home, {}}, {Qt::Key_Down, Qt::ShiftModifier}}, lines[0] + u'\n'},
+            {"Down, End, Shift+Left: the last character of the second",
+             {{Qt::Key_Down, {}}, {Qt::Key_End, {}}, {Qt::Key_Left, Qt::ShiftModifier}}, lines[1].right(1)},
+            {"Ctrl+End, Ctrl+Shift+Left: the last word", {{Qt::Key_End, Qt::ControlModifier},
+              {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier}}, QStringLiteral("txt")},
+            {"Ctrl+Home, Shift+Right twice: two characters", {{Qt::Key_Home, Qt::ControlModifier},
+              {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}}, lines[0].left(2)},
+            {"a move without Shift leaves nothing selected", {{Qt::Key_Right, {}}}, QString()},
+        };
+        for (const auto& c : cases) {
+            for (const auto& [key, modifiers] : c.keys) QTest::keyClick(box, key, modifiers);
+            QCOMPARE(box->selectedText(), c.selected);
+            QApplication::clipboard()->clear();
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            QVERIFY2(QApplication::clipboard()->text() == c.selected, c.what);
+        }
+        // The caret is where the keys took it, for a screen reader too.
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(text->cursorPosition(), lines[0].size() + 1);
+        QCOMPARE(QApplication::focusWidget(), box);  // no key here leaves the box
+    }
+
+    // A third click takes the line; a drag held below the box scrolls it on
+    // by itself, the selection with it.
+    void tripleClickAndADragHeldPastTheFoot() {
+        TempFolder tree;
+        for (int i = 0; i < 100; ++i) tree.Write("many/f" + std::to_string(i) + ".txt", "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        const QStringList lines = MemoLines(*window);
+        TResultsBox* box = window->mmo1;
+        QScrollBar* bar = box->verticalScrollBar();
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+        QWidget* viewport = box->viewport();
+        const QPoint onSecond(20, 4 + box->fontMetrics().height() * 3 / 2);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, onSecond);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, onSecond);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, onSecond);
+        QCOMPARE(box->selectedText(), lines[1]);
+
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, onSecond);
+        const QPoint below(20, viewport->height() + 10);
+        QMouseEvent drag(QEvent::MouseMove, below, viewport->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drag);
+        const int afterMove = bar->value();
+        QTRY_VERIFY(bar->value() >= afterMove + 3);  // no further move
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
+        const int released = bar->value();
+        QTest::qWait(200);
+        QCOMPARE(bar->value(), released);
+        // From where the press was to the lines scrolled into view.
+        QVERIFY(lines[1].endsWith(box->selectedText().section(u'\n', 0, 0)));
+        QVERIFY(box->selectedText().count(u'\n') >= released);
     }
 
     // A list far longer than the box: the scroll bar reaches its last line,

@@ -4,14 +4,12 @@ namespace textsearch {
 
 bool StorageSpeed::Requests::Took(std::chrono::nanoseconds elapsed) {
     if (elapsed >= kSlowRequest) {
-        ++waited_;
+        waited_.fetch_add(1, std::memory_order_relaxed);
         speed_.Waited(elapsed);
     }
-    if (++requests_ < kRound) return false;
-    const std::uint32_t waited = waited_;
-    requests_ = 0;
-    waited_ = 0;
-    return speed_.Judge(waited);
+    if (requests_.fetch_add(1, std::memory_order_relaxed) + 1 < kRound) return false;
+    requests_.store(0, std::memory_order_relaxed);
+    return speed_.Judge(waited_.exchange(0, std::memory_order_relaxed));
 }
 
 void StorageSpeed::Waited(std::chrono::nanoseconds elapsed) {

@@ -29,7 +29,10 @@ public:
 
     bool Slow() const { return slow_.load(std::memory_order_relaxed); }
 
-    // The latest requests of one thread, which keeps this object as its own.
+    // The latest requests of one worker, which keeps this object as its
+    // own. The threads that help it with a large file read that file at
+    // once, so it may be told of requests on several threads at a time;
+    // the counts are then rough, as the decision may be.
     class Requests {
     public:
         explicit Requests(StorageSpeed& speed) : speed_(speed) {}
@@ -38,8 +41,8 @@ public:
 
     private:
         StorageSpeed& speed_;
-        std::uint32_t requests_ = 0;  // of the round
-        std::uint32_t waited_ = 0;
+        std::atomic<std::uint32_t> requests_{0};  // of the round
+        std::atomic<std::uint32_t> waited_{0};
     };
 
     // How many requests may be in flight at once to cover the storage's

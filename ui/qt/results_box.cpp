@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
@@ -141,6 +142,9 @@ QString TResultsBox::selectedText() const {
 void TResultsBox::selectAll() {
     if (lineCount() == 0) return;
     Select(Place{}, Place{lineCount() - 1, LineView(lineCount() - 1).size()});
+    // As a selection made with the mouse, it becomes the system's own (X11).
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) clipboard->setText(text_, QClipboard::Selection);
 }
 
 void TResultsBox::copy() const {
@@ -194,12 +198,12 @@ TResultsBox::Place TResultsBox::PlaceAt(QPoint point) const {
     return Place{count - 1, LineView(count - 1).size()};
 }
 
-// How many of the last lines fit in the box; one at least.
-int TResultsBox::VisibleLinesFromEnd() const {
+// How many of the lines up to `last` fit in the box with it last; one at least.
+int TResultsBox::VisibleLinesEndingAt(qsizetype last) const {
     const qreal room = viewport()->height() - 2 * kMargin;
     int lines = 0;
     qreal used = 0;
-    for (qsizetype index = lineCount() - 1; index >= 0; --index) {
+    for (qsizetype index = last; index >= 0; --index) {
         QTextLayout layout;
         used += LayOut(layout, index);
         if (used > room && lines > 0) break;
@@ -253,6 +257,7 @@ void TResultsBox::paintEvent(QPaintEvent*) {
             if (range.length > 0) selection.append(range);
         }
         layout.draw(&painter, QPointF(kMargin, top), selection);
+        if (index == cursor_.line && hasFocus()) layout.drawCursor(&painter, QPointF(kMargin, top), static_cast<int>(cursor_.column));
         top += height;
     }
 }
@@ -274,22 +279,46 @@ void TResultsBox::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TResultsBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const Place place = PlaceAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const Place place = PlaceAt(point);
+    // A third click soon after a double click, where it was, takes the line.
+    if (sinceDoubleClick_.isValid() && sinceDoubleClick_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (point - doubleClickPoint_).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance()) {
+        sinceDoubleClick_.invalidate();
+        if (lineCount() > 0) SelectLine(place.line);
+        return;
+    }
     Select((event->modifiers() & Qt::ShiftModifier) != 0 ? anchor_ : place, place);
 }
 
 void TResultsBox::mouseMoveEvent(QMouseEvent* event) {
     if ((event->buttons() & Qt::LeftButton) == 0) return;
-    const QPoint point = event->position().toPoint();
-    // Dragging past the top or the foot scrolls the box on.
+    dragPoint_ = event->position().toPoint();
+    // Held past the top or the foot, the drag scrolls the box on by itself.
+    const bool outside = dragPoint_.y() < 0 || dragPoint_.y() >= viewport()->height();
+    if (outside && !dragScroll_.isActive()) {
+        dragScroll_.start(50, this);
+        timerEvent(nullptr);
+    } else if (!outside) {
+        dragScroll_.stop();
+    }
+    Select(anchor_, PlaceAt(dragPoint_));
+}
+
+void TResultsBox::timerEvent(QTimerEvent* event) {
+    if (event != nullptr && event->timerId() != dragScroll_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
     QScrollBar* bar = verticalScrollBar();
-    if (point.y() < 0) bar->setValue(bar->value() - 1);
-    if (point.y() >= viewport()->height()) bar->setValue(bar->value() + 1);
-    Select(anchor_, PlaceAt(point));
+    if (dragPoint_.y() < 0) bar->setValue(bar->value() - 1);
+    if (dragPoint_.y() >= viewport()->height()) bar->setValue(bar->value() + 1);
+    Select(anchor_, PlaceAt(dragPoint_));
 }
 
 void TResultsBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    dragScroll_.stop();
     // Where the system has a selection of its own (X11), it takes this one.
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString text = selectedText();
@@ -307,25 +336,131 @@ void TResultsBox::mouseDoubleClickEvent(QMouseEvent* event) {
     qsizetype end = words.toNextBoundary();
     if (end < 0) end = text.size();
     Select(Place{place.line, start}, Place{place.line, end});
+    sinceDoubleClick_.start();
+    doubleClickPoint_ = event->position().toPoint();
+}
+
+void TResultsBox::SelectLine(qsizetype line) { Select(Place{line, 0}, Place{line, LineView(line).size()}); }
+
+TResultsBox::Place TResultsBox::NextGrapheme(Place from, bool forward) const {
+    const QStringView text = LineView(from.line);
+    if (forward && from.column >= text.size()) return from.line + 1 < lineCount() ? Place{from.line + 1, 0} : from;
+    if (!forward && from.column == 0) return from.line > 0 ? Place{from.line - 1, LineView(from.line - 1).size()} : from;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.toString());
+    graphemes.setPosition(from.column);
+    const qsizetype to = forward ? graphemes.toNextBoundary() : graphemes.toPreviousBoundary();
+    return Place{from.line, to < 0 ? (forward ? text.size() : 0) : to};
+}
+
+TResultsBox::Place TResultsBox::NextWord(Place from, bool forward) const {
+    const QStringView text = LineView(from.line);
+    if (forward && from.column >= text.size()) return NextGrapheme(from, true);
+    if (!forward && from.column == 0) return NextGrapheme(from, false);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text.toString());
+    words.setPosition(from.column);
+    // To the start of the next word, or back to the start of this one, as a text box goes.
+    for (;;) {
+        const qsizetype at = forward ? words.toNextBoundary() : words.toPreviousBoundary();
+        if (at < 0) return Place{from.line, forward ? text.size() : 0};
+        if ((words.boundaryReasons() & QTextBoundaryFinder::StartOfItem) != 0 || at == 0 || at == text.size())
+            return Place{from.line, at};
+    }
+}
+
+bool TResultsBox::CaretMove(const QKeyEvent& event, Place from, Place& to, bool& extend) const {
+    struct Move {
+        QKeySequence::StandardKey move, select;
+    };
+    static constexpr Move kMoves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage},
+    };
+    const Move* found = nullptr;
+    for (const Move& move : kMoves) {
+        if (event.matches(move.move) || event.matches(move.select)) {
+            found = &move;
+            extend = event.matches(move.select);
+            break;
+        }
+    }
+    if (found == nullptr) return false;
+    const qsizetype last = lineCount() - 1;
+    const qsizetype page = std::max(1, verticalScrollBar()->pageStep());
+    const auto onLine = [this, from](qsizetype line) { return Place{line, std::min(from.column, LineView(line).size())}; };
+    switch (found->move) {
+        case QKeySequence::MoveToNextChar: to = NextGrapheme(from, true); break;
+        case QKeySequence::MoveToPreviousChar: to = NextGrapheme(from, false); break;
+        case QKeySequence::MoveToNextWord: to = NextWord(from, true); break;
+        case QKeySequence::MoveToPreviousWord: to = NextWord(from, false); break;
+        case QKeySequence::MoveToNextLine: to = onLine(std::min(last, from.line + 1)); break;
+        case QKeySequence::MoveToPreviousLine: to = onLine(std::max<qsizetype>(0, from.line - 1)); break;
+        case QKeySequence::MoveToStartOfLine: to = Place{from.line, 0}; break;
+        case QKeySequence::MoveToEndOfLine: to = Place{from.line, LineView(from.line).size()}; break;
+        case QKeySequence::MoveToStartOfDocument: to = Place{}; break;
+        case QKeySequence::MoveToEndOfDocument: to = Place{last, LineView(last).size()}; break;
+        case QKeySequence::MoveToNextPage: to = onLine(std::min(last, from.line + page)); break;
+        default: to = onLine(std::max<qsizetype>(0, from.line - page)); break;
+    }
+    return true;
+}
+
+// Scrolls as little as needed for `line` to be shown whole, when it fits.
+void TResultsBox::ScrollToShow(qsizetype line) {
+    QScrollBar* bar = verticalScrollBar();
+    if (line < bar->value()) {
+        bar->setValue(static_cast<int>(line));
+        return;
+    }
+    const qsizetype firstShown = line - VisibleLinesEndingAt(line) + 1;
+    if (firstShown > bar->value()) bar->setValue(static_cast<int>(firstShown));
 }
 
 void TResultsBox::keyPressEvent(QKeyEvent* event) {
-    QScrollBar* bar = verticalScrollBar();
+    Place to;
+    bool extend = false;
     if (event->matches(QKeySequence::Copy)) {
         copy();
     } else if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
-    } else if (event->matches(QKeySequence::MoveToStartOfDocument) || event->key() == Qt::Key_Home) {
-        bar->setValue(bar->minimum());
-    } else if (event->matches(QKeySequence::MoveToEndOfDocument) || event->key() == Qt::Key_End) {
-        bar->setValue(bar->maximum());
+    } else if (lineCount() > 0 && CaretMove(*event, cursor_, to, extend)) {
+        // A page key scrolls a page as well, as a text box does.
+        QScrollBar* bar = verticalScrollBar();
+        if (event->matches(QKeySequence::MoveToNextPage) || event->matches(QKeySequence::SelectNextPage))
+            bar->setValue(bar->value() + bar->pageStep());
+        if (event->matches(QKeySequence::MoveToPreviousPage) || event->matches(QKeySequence::SelectPreviousPage))
+            bar->setValue(bar->value() - bar->pageStep());
+        Select(extend ? anchor_ : to, to);
+        ScrollToShow(to.line);
+        if (extend) {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            if (clipboard->supportsSelection() && anchor_ != cursor_) clipboard->setText(selectedText(), QClipboard::Selection);
+        }
     } else {
-        // The arrows and the page keys scroll; everything else, typing
-        // above all, is not for this box.
+        // Typing above all is not for this box.
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
     event->accept();
+}
+
+void TResultsBox::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();  // the caret shows
+}
+
+void TResultsBox::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TResultsBox::contextMenuEvent(QContextMenuEvent* event) {

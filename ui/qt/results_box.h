@@ -1,12 +1,17 @@
 // The results box: read-only lines of text, one per hit, each wrapping at
 // the box's width, with a vertical scroll bar that moves a line at a time,
-// and a selection made with the mouse (or all at once) that can be copied.
+// a caret that the keys move (shown while the box has the focus), and a
+// selection made with the keys or the mouse (or all at once) that can be
+// copied.
 // It keeps the lines in one buffer and lays out only the lines it shows, so
 // adding a line costs the same however many there are, and painting the box
 // costs the same however long its list is.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QPoint>
 #include <QString>
 #include <QStringView>
 #include <utility>
@@ -72,6 +77,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     // A place in the text: a line and a character offset within it.
@@ -86,14 +94,26 @@ private:
     qsizetype OffsetOf(Place place) const;
     qreal LayOut(QTextLayout& layout, qsizetype index) const;
     Place PlaceAt(QPoint point) const;
-    int VisibleLinesFromEnd() const;
+    int VisibleLinesFromEnd() const { return VisibleLinesEndingAt(lineCount() - 1); }
+    int VisibleLinesEndingAt(qsizetype last) const;
+    // Where a key that moves the caret takes it from `from`; false for any
+    // other key. `extend` when it moves the selection's end, not the caret alone.
+    bool CaretMove(const QKeyEvent& event, Place from, Place& to, bool& extend) const;
+    Place NextGrapheme(Place from, bool forward) const;
+    Place NextWord(Place from, bool forward) const;
+    void ScrollToShow(qsizetype line);
+    void SelectLine(qsizetype line);
     void UpdateScrollRange();
     void Select(Place anchor, Place cursor);
 
     QString text_;                   // the lines, '\n' between two of them
     std::vector<qsizetype> starts_;  // where each line starts in text_
     Place anchor_;                   // where the selection started
-    Place cursor_;                   // where it ends; no selection when equal
+    Place cursor_;                   // where it ends, the caret; no selection when equal
+    QBasicTimer dragScroll_;         // while a drag is held past the top or the foot
+    QPoint dragPoint_;               // where that drag is
+    QElapsedTimer sinceDoubleClick_;  // for a third click, which takes the line
+    QPoint doubleClickPoint_;
 };
 
 }  // namespace textsearch::ui
