@@ -12,6 +12,7 @@ packages=(
   qt6-svg-dev                         # the window's icon, an SVG
   fonts-wqy-zenhei                    # Chinese glyphs for the window's tests and pictures
   libfuse3-dev fuse3                  # the tests' and the share benchmark's own FUSE file systems
+  xvfb xauth dbus at-spi2-core python3-pyatspi  # the window met over AT-SPI, as a screen reader meets it
   "$@"
 )
 

@@ -492,6 +492,7 @@ private slots:
         }
         QCOMPARE(window->lbl1->text(), QStringLiteral("搜索文件夹"));  // no mnemonic mark shown
 
+        QCOMPARE(QAccessible::queryAccessibleInterface(window.get())->role(), QAccessible::Window);
         QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(window->dp1);
         QCOMPARE(panel->role(), QAccessible::Pane);
         QCOMPARE(panel->parent(), QAccessible::queryAccessibleInterface(window.get()));

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "FileDropPan.h"
+#include "Unit_main.h"
 #include "link_label.h"
 #include "results_box.h"
 
@@ -178,6 +179,11 @@ private:
 };
 
 QAccessibleInterface* OwnWidgets(const QString& className, QObject* object) {
+    // The main window is a window, which a screen reader follows when it is
+    // the active one (a plain widget would be a nameless part of none).
+    if (className == QLatin1StringView(TForm_main::staticMetaObject.className())) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
     if (className == QLatin1StringView(TAIFileDropPan::staticMetaObject.className())) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Pane);
     }

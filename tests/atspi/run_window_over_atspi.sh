@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Starts the window on an X server of its own (Xvfb) with a private session
+# bus and the accessibility bus on it, as a desktop session has them, and
+# checks what a screen reader meets there (window_over_atspi.py).
+#   run_window_over_atspi.sh WINDOW_PROGRAM
+set -euo pipefail
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tree=$(mktemp -d)
+display=$((100 + RANDOM % 400))
+cleanup() {
+  [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$tree"
+}
+trap cleanup EXIT
+printf 'a needle\n' > "$tree/a.txt"
+printf 'needle\n' > "$tree/b.txt"
+printf 'hay\n' > "$tree/c.txt"
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [[ -e "/tmp/.X11-unix/X$display" ]] && break; sleep 0.1; done
+export DISPLAY=":$display"
+dbus-run-session -- bash -c '
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  bus=$!
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$1" >/dev/null 2>&1 &
+  window=$!
+  status=0
+  /usr/bin/python3 "$2/window_over_atspi.py" "$3" || status=$?
+  kill "$window" "$bus" 2>/dev/null || true
+  exit $status
+' bash "$program" "$here" "$tree" 2> >(grep -v "Failed to set fd limit" >&2)
