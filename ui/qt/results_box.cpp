@@ -298,7 +298,7 @@ void TResultsBox::mouseMoveEvent(QMouseEvent* event) {
     const bool outside = dragPoint_.y() < 0 || dragPoint_.y() >= viewport()->height();
     if (outside && !dragScroll_.isActive()) {
         dragScroll_.start(50, this);
-        timerEvent(nullptr);
+        DragScrollStep();
     } else if (!outside) {
         dragScroll_.stop();
     }
@@ -306,10 +306,15 @@ void TResultsBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TResultsBox::timerEvent(QTimerEvent* event) {
-    if (event != nullptr && event->timerId() != dragScroll_.timerId()) {
+    if (event->timerId() == dragScroll_.timerId()) {
+        DragScrollStep();
+    } else {
         QAbstractScrollArea::timerEvent(event);
-        return;
     }
+}
+
+// One line further towards where the drag is held, the selection with it.
+void TResultsBox::DragScrollStep() {
     QScrollBar* bar = verticalScrollBar();
     if (dragPoint_.y() < 0) bar->setValue(bar->value() - 1);
     if (dragPoint_.y() >= viewport()->height()) bar->setValue(bar->value() + 1);

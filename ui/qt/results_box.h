@@ -102,6 +102,7 @@ private:
     Place NextGrapheme(Place from, bool forward) const;
     Place NextWord(Place from, bool forward) const;
     void ScrollToShow(qsizetype line);
+    void DragScrollStep();
     void SelectLine(qsizetype line);
     void UpdateScrollRange();
     void Select(Place anchor, Place cursor);
