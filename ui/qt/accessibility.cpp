@@ -85,7 +85,7 @@ public:
     int cursorPosition() const override { return static_cast<int>(Box()->caretOffset()); }
     void setCursorPosition(int position) override { Box()->setSelectionOffsets(position, position); }
 
-    QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
+    using QAccessibleWidget::text;
     QString text(int startOffset, int endOffset) const override { return Box()->textBetween(startOffset, endOffset); }
     int characterCount() const override { return static_cast<int>(Box()->characterCount()); }
 
@@ -100,10 +100,10 @@ public:
         return static_cast<int>(Box()->offsetAt(inViewport));
     }
     void scrollToSubstring(int startIndex, int /*endIndex*/) override { Box()->scrollToOffset(startIndex); }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    // No attributes anywhere: one run over the whole text.
+    QString attributes(int /*offset*/, int* startOffset, int* endOffset) const override {
         *startOffset = 0;
         *endOffset = characterCount();
-        (void)offset;
         return {};
     }
 

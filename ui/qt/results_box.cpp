@@ -74,6 +74,21 @@ QStringView TResultsBox::LineView(qsizetype index) const {
     return QStringView(text_).mid(start, end - start);
 }
 
+// Calls `visit(index, layout, top)` for each line the box shows, from the
+// top one down, each laid out and `top` where it starts in the viewport,
+// until `visit` returns false.
+template <typename Visit>
+void TResultsBox::ForEachShownLine(Visit&& visit) const {
+    const qreal bottom = viewport()->height();
+    qreal top = kMargin;
+    for (qsizetype index = verticalScrollBar()->value(); index < lineCount() && top < bottom; ++index) {
+        QTextLayout layout;
+        const qreal height = LayOut(layout, index);
+        if (!visit(index, layout, top)) return;
+        top += height;
+    }
+}
+
 TResultsBox::Place TResultsBox::PlaceOf(qsizetype offset) const {
     if (starts_.empty()) return {};
     offset = std::clamp<qsizetype>(offset, 0, text_.size());
@@ -89,6 +104,7 @@ qsizetype TResultsBox::OffsetOf(Place place) const {
 QString TResultsBox::textBetween(qsizetype start, qsizetype end) const {
     start = std::clamp<qsizetype>(start, 0, text_.size());
     end = std::clamp<qsizetype>(end, start, text_.size());
+    if (start == 0 && end == text_.size()) return text_;  // shared, not copied
     return QStringView(text_).mid(start, end - start).toString();
 }
 
@@ -109,20 +125,18 @@ void TResultsBox::setSelectionOffsets(qsizetype anchor, qsizetype caret) { Selec
 QRect TResultsBox::characterRect(qsizetype offset) const {
     if (starts_.empty()) return {};
     const Place place = PlaceOf(offset);
-    qreal top = kMargin;
-    for (qsizetype index = verticalScrollBar()->value(); index < lineCount() && top < viewport()->height(); ++index) {
-        QTextLayout layout;
-        const qreal height = LayOut(layout, index);
-        if (index == place.line) {
-            const QTextLine row = layout.lineForTextPosition(static_cast<int>(place.column));
-            if (!row.isValid()) return {};
+    QRect drawn;
+    ForEachShownLine([&](qsizetype index, const QTextLayout& layout, qreal top) {
+        if (index != place.line) return true;
+        const QTextLine row = layout.lineForTextPosition(static_cast<int>(place.column));
+        if (row.isValid()) {
             const qreal x = row.cursorToX(static_cast<int>(place.column));
             const qreal next = place.column < LineView(index).size() ? row.cursorToX(static_cast<int>(place.column) + 1) : x;
-            return QRectF(kMargin + x, top + row.y(), std::max<qreal>(1, next - x), row.height()).toAlignedRect();
+            drawn = QRectF(kMargin + x, top + row.y(), std::max<qreal>(1, next - x), row.height()).toAlignedRect();
         }
-        top += height;
-    }
-    return {};
+        return false;
+    });
+    return drawn;
 }
 
 void TResultsBox::scrollToOffset(qsizetype offset) {
@@ -132,20 +146,23 @@ void TResultsBox::scrollToOffset(qsizetype offset) {
 }
 
 QString TResultsBox::selectedText() const {
-    const auto [from, to] = std::minmax(anchor_, cursor_);
-    if (from == to) return {};
-    const qsizetype start = starts_[static_cast<std::size_t>(from.line)] + from.column;
-    const qsizetype end = starts_[static_cast<std::size_t>(to.line)] + to.column;
-    return QStringView(text_).mid(start, end - start).toString();
+    const auto [start, end] = selectionOffsets();
+    return textBetween(start, end);
 }
 
 void TResultsBox::selectAll() {
     if (lineCount() == 0) return;
     Select(Place{}, Place{lineCount() - 1, LineView(lineCount() - 1).size()});
-    // As a selection made with the mouse, it becomes the system's own (X11).
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection()) clipboard->setText(text_, QClipboard::Selection);
+    OfferSelection();
 }
+
+// Where the system has a selection of its own (X11), it takes this one,
+// whether made with the mouse, the keys or all at once.
+void TResultsBox::OfferSelection() const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && anchor_ != cursor_) clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
 
 void TResultsBox::copy() const {
     const QString text = selectedText();
@@ -240,11 +257,7 @@ void TResultsBox::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
     const auto [from, to] = std::minmax(anchor_, cursor_);
-    const qreal bottom = viewport()->height();
-    qreal top = kMargin;
-    for (qsizetype index = verticalScrollBar()->value(); index < lineCount() && top < bottom; ++index) {
-        QTextLayout layout;
-        const qreal height = LayOut(layout, index);
+    ForEachShownLine([&](qsizetype index, const QTextLayout& layout, qreal top) {
         QList<QTextLayout::FormatRange> selection;
         if (from != to && from.line <= index && index <= to.line) {
             const qsizetype start = index == from.line ? from.column : 0;
@@ -258,8 +271,8 @@ void TResultsBox::paintEvent(QPaintEvent*) {
         }
         layout.draw(&painter, QPointF(kMargin, top), selection);
         if (index == cursor_.line && hasFocus()) layout.drawCursor(&painter, QPointF(kMargin, top), static_cast<int>(cursor_.column));
-        top += height;
-    }
+        return true;
+    });
 }
 
 void TResultsBox::resizeEvent(QResizeEvent* event) {
@@ -324,10 +337,7 @@ void TResultsBox::DragScrollStep() {
 void TResultsBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     dragScroll_.stop();
-    // Where the system has a selection of its own (X11), it takes this one.
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QString text = selectedText();
-    if (clipboard->supportsSelection() && !text.isEmpty()) clipboard->setText(text, QClipboard::Selection);
+    OfferSelection();
 }
 
 void TResultsBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -372,7 +382,7 @@ TResultsBox::Place TResultsBox::NextWord(Place from, bool forward) const {
     }
 }
 
-bool TResultsBox::CaretMove(const QKeyEvent& event, Place from, Place& to, bool& extend) const {
+QKeySequence::StandardKey TResultsBox::CaretMove(const QKeyEvent& event, Place from, Place& to, bool& extend) const {
     struct Move {
         QKeySequence::StandardKey move, select;
     };
@@ -398,7 +408,7 @@ bool TResultsBox::CaretMove(const QKeyEvent& event, Place from, Place& to, bool&
             break;
         }
     }
-    if (found == nullptr) return false;
+    if (found == nullptr) return QKeySequence::UnknownKey;
     const qsizetype last = lineCount() - 1;
     const qsizetype page = std::max(1, verticalScrollBar()->pageStep());
     const auto onLine = [this, from](qsizetype line) { return Place{line, std::min(from.column, LineView(line).size())}; };
@@ -416,7 +426,7 @@ bool TResultsBox::CaretMove(const QKeyEvent& event, Place from, Place& to, bool&
         case QKeySequence::MoveToNextPage: to = onLine(std::min(last, from.line + page)); break;
         default: to = onLine(std::max<qsizetype>(0, from.line - page)); break;
     }
-    return true;
+    return found->move;
 }
 
 // Scrolls as little as needed for `line` to be shown whole, when it fits.
@@ -437,19 +447,16 @@ void TResultsBox::keyPressEvent(QKeyEvent* event) {
         copy();
     } else if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
-    } else if (lineCount() > 0 && CaretMove(*event, cursor_, to, extend)) {
+    } else if (const QKeySequence::StandardKey move =
+                   lineCount() > 0 ? CaretMove(*event, cursor_, to, extend) : QKeySequence::UnknownKey;
+               move != QKeySequence::UnknownKey) {
         // A page key scrolls a page as well, as a text box does.
         QScrollBar* bar = verticalScrollBar();
-        if (event->matches(QKeySequence::MoveToNextPage) || event->matches(QKeySequence::SelectNextPage))
-            bar->setValue(bar->value() + bar->pageStep());
-        if (event->matches(QKeySequence::MoveToPreviousPage) || event->matches(QKeySequence::SelectPreviousPage))
-            bar->setValue(bar->value() - bar->pageStep());
+        if (move == QKeySequence::MoveToNextPage) bar->setValue(bar->value() + bar->pageStep());
+        if (move == QKeySequence::MoveToPreviousPage) bar->setValue(bar->value() - bar->pageStep());
         Select(extend ? anchor_ : to, to);
         ScrollToShow(to.line);
-        if (extend) {
-            QClipboard* clipboard = QGuiApplication::clipboard();
-            if (clipboard->supportsSelection() && anchor_ != cursor_) clipboard->setText(selectedText(), QClipboard::Selection);
-        }
+        if (extend) OfferSelection();
     } else {
         // Typing above all is not for this box.
         QAbstractScrollArea::keyPressEvent(event);

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QPoint>
 #include <QString>
 #include <QStringView>
@@ -96,9 +97,13 @@ private:
     Place PlaceAt(QPoint point) const;
     int VisibleLinesFromEnd() const { return VisibleLinesEndingAt(lineCount() - 1); }
     int VisibleLinesEndingAt(qsizetype last) const;
-    // Where a key that moves the caret takes it from `from`; false for any
-    // other key. `extend` when it moves the selection's end, not the caret alone.
-    bool CaretMove(const QKeyEvent& event, Place from, Place& to, bool& extend) const;
+    // Where a key that moves the caret takes it from `from`, and which move
+    // it is (the move of its Select... twin, with `extend` set, when it
+    // moves the selection's end); UnknownKey for any other key.
+    QKeySequence::StandardKey CaretMove(const QKeyEvent& event, Place from, Place& to, bool& extend) const;
+    void OfferSelection() const;
+    template <typename Visit>
+    void ForEachShownLine(Visit&& visit) const;
     Place NextGrapheme(Place from, bool forward) const;
     Place NextWord(Place from, bool forward) const;
     void ScrollToShow(qsizetype line);
