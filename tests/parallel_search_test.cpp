@@ -26,6 +26,7 @@
 #endif
 #include "listing_readers.h"
 #include "page_cache.h"
+#include "search_outcome.h"
 #include "search/search_run.h"
 #include "test_support.h"
 #include "textsearch/code_page.h"
@@ -41,30 +42,11 @@ using testing::U8;
 
 using namespace std::string_literals;
 
-// Every problem, in the order told.
-class ProblemLog : public TSearchProblems {
-public:
-    void FileFailed(const std::u16string& path, const Exception& failure) override {
-        told.push_back("file " + U8(path) + ": " + U8(failure.Message()));
-    }
-    void FolderFailed(const std::u16string& folder, const std::u16string& reason) override {
-        told.push_back("folder " + U8(folder) + ": " + U8(reason));
-    }
-    std::vector<std::string> told;
-};
-
-struct Outcome {
-    std::vector<std::u16string> hits;
-    std::vector<std::string> problems;
-    std::int32_t count;
-};
+using Outcome = testing::SearchOutcome;
+using testing::ProblemLog;
 
 Outcome Searched(const std::string& folder, const std::u16string& text, bool ignoreCase, int threads) {
-    TLineList hits;
-    ProblemLog problems;
-    SearchSettings settings{text, false, ignoreCase, SystemAnsiCodePage(), threads};
-    const std::int32_t count = Search(settings, hits, &problems).Run(U16(folder), u"*.*");
-    return {hits.lines, problems.told, count};
+    return testing::SearchedFor(folder, text, ignoreCase, threads, SystemAnsiCodePage());
 }
 
 std::vector<std::u16string> ByMatchFile(const std::string& folder, const std::u16string& text, bool ignoreCase) {
@@ -144,14 +126,17 @@ TEST(ParallelSearch, GivesTheListOfTheWalkAloneAtAnyNumberOfWorkers) {
 }
 
 #ifndef _WIN32
+int ThreadsOfThisProcess() {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                          std::filesystem::directory_iterator()));
+}
+
 // The threads of this process, seen as each hit is handed on.
 class ThreadsAtEachHit : public TResultLines {
 public:
     void Clear() override {}
     void Append(const std::u16string&) override {
-        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                           std::filesystem::directory_iterator());
-        most = std::max(most, static_cast<int>(threads));
+        most = std::max(most, ThreadsOfThisProcess());
         ++hits;
     }
     int most = 0;
@@ -161,14 +146,10 @@ public:
 // A search of one file starts no thread: the walk's own decides it once it
 // is over. With files waiting, workers start, no more than asked.
 TEST(ParallelSearch, StartsWorkersOnlyWhenFilesWait) {
-    const auto threadsNow = [] {
-        return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                              std::filesystem::directory_iterator()));
-    };
     for (const int files : {1, 400}) {
         TempFolder tree;
         for (int i = 0; i < files; ++i) tree.Write("hits/f" + std::to_string(i) + ".txt", "a needle\n");
-        const int before = threadsNow();
+        const int before = ThreadsOfThisProcess();
         ThreadsAtEachHit seen;
         SearchSettings settings{u"needle", false, false, 1252, 4};
         EXPECT_EQ(Search(settings, seen, nullptr).Run(U16(tree.path()), u"*.*"), files);

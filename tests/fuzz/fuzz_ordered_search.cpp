@@ -17,7 +17,7 @@
 
 #include "fuse_mount.h"
 #include "fuzz/fuzz_tree.h"
-#include "textsearch/search.h"
+#include "search_outcome.h"
 #include "test_support.h"
 
 namespace {
@@ -79,30 +79,10 @@ private:
     textsearch::testing::FuseMount quick_;
 };
 
-struct Outcome {
-    std::vector<std::u16string> hits;
-    std::vector<std::string> problems;
-    std::int32_t count;
-    bool operator==(const Outcome&) const = default;
-};
-
-class ProblemLog : public textsearch::TSearchProblems {
-public:
-    void FileFailed(const std::u16string& path, const textsearch::Exception& failure) override {
-        told.push_back("file " + textsearch::testing::U8(path) + ": " + textsearch::testing::U8(failure.Message()));
-    }
-    void FolderFailed(const std::u16string& folder, const std::u16string& reason) override {
-        told.push_back("folder " + textsearch::testing::U8(folder) + ": " + textsearch::testing::U8(reason));
-    }
-    std::vector<std::string> told;
-};
+using Outcome = textsearch::testing::SearchOutcome;
 
 Outcome Searched(const std::string& folder, bool ignoreCase, int threads) {
-    textsearch::TLineList hits;
-    ProblemLog problems;
-    const textsearch::SearchSettings settings{ignoreCase ? u"NEEDLE" : u"needle", false, ignoreCase, 1252, threads};
-    const std::int32_t count = textsearch::Search(settings, hits, &problems).Run(textsearch::testing::U16(folder), u"*.*");
-    return {hits.lines, problems.told, count};
+    return textsearch::testing::SearchedFor(folder, ignoreCase ? u"NEEDLE" : u"needle", ignoreCase, threads, 1252);
 }
 
 }  // namespace
