@@ -1,6 +1,7 @@
 // The Win32 window driven in-process: real window messages, real keyboard
 // input, and drops built the way the shell builds them.
 #include <windows.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "FileDropPan.h"
+#include "Label.h"
 #include "ShellOpen.h"
 #include "Unit_main.h"
 #include "application.h"
@@ -124,6 +126,54 @@ POINT CentreOf(HWND window) {
     RECT place;
     GetWindowRect(window, &place);
     return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+}
+
+// What the system's accessibility layer answers for a window's client, as a
+// screen reader asks it.
+struct AccessibleAnswer {
+    HRESULT found = E_FAIL;
+    std::string name;
+    LONG role = 0;
+    LONG state = 0;
+    std::string defaultAction;
+    HRESULT defaultActionDone = E_FAIL;  // only when asked to do it
+};
+
+std::string Taken(BSTR text) {
+    std::string taken = text != nullptr ? U8(std::u16string(FromWide(text))) : std::string();
+    SysFreeString(text);
+    return taken;
+}
+
+AccessibleAnswer AskAccessibility(HWND window, bool doDefaultAction = false) {
+    AccessibleAnswer answer;
+    IAccessible* object = nullptr;
+    answer.found = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                              reinterpret_cast<void**>(&object));
+    if (FAILED(answer.found) || object == nullptr) return answer;
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (SUCCEEDED(object->get_accName(self, &text))) answer.name = Taken(text);
+    VARIANT value;
+    VariantInit(&value);
+    if (SUCCEEDED(object->get_accRole(self, &value)) && value.vt == VT_I4) answer.role = value.lVal;
+    VariantClear(&value);
+    if (SUCCEEDED(object->get_accState(self, &value)) && value.vt == VT_I4) answer.state = value.lVal;
+    VariantClear(&value);
+    text = nullptr;
+    if (SUCCEEDED(object->get_accDefaultAction(self, &text))) answer.defaultAction = Taken(text);
+    if (doDefaultAction) answer.defaultActionDone = object->accDoDefaultAction(self);
+    object->Release();
+    return answer;
+}
+
+std::string ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return U8(std::u16string(FromWide(name)));
 }
 
 class Win32Window : public ::testing::Test {
@@ -338,6 +388,82 @@ TEST_F(Win32Window, TheLinkShowsTheHandPointer) {
     };
     EXPECT_EQ(pointerOver(window->lbl5->Handle), LoadCursorW(nullptr, IDC_HAND));
     EXPECT_EQ(pointerOver(window->lbl4->Handle), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+TEST_F(Win32Window, ControlsAsAssistiveTechnologySeesThem) {
+    TForm_main& w = *window;
+    // An edit box is named by the static text just before it in the z-order.
+    const struct {
+        HWND box;
+        TLabel* caption;
+        const char* name;
+    } boxes[] = {{w.edt1, w.lbl1.get(), "搜索文件夹"}, {w.edt2, w.lbl2.get(), "扩展名"}, {w.edt3, w.lbl3.get(), "搜索内容"}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(GetWindow(b.box, GW_HWNDPREV), b.caption->Handle);
+        EXPECT_EQ(ClassOf(b.caption->Handle), "Static");
+        const AccessibleAnswer box = AskAccessibility(b.box);
+        ASSERT_EQ(box.found, S_OK);
+        EXPECT_EQ(box.name, b.name);
+        EXPECT_EQ(box.role, ROLE_SYSTEM_TEXT);
+        EXPECT_EQ(AskAccessibility(b.caption->Handle).name, b.name);
+    }
+    // Wine's layer tells buttons and static texts only as clients; the names
+    // are what a reader speaks.
+    const struct {
+        HWND control;
+        const char* name;
+    } named[] = {{w.chk1, "UTF8"},
+                 {w.chk2, "大小写不区分"},
+                 {w.btn1, "搜索"},
+                 {w.lbl4->Handle, "岚舟软件工作室，专业定制各类软件。智者用软件替自己工作。"},
+                 {w.lbl5->Handle, "到岚舟软件工作室官网下载更多好用软件"}};
+    for (const auto& c : named) {
+        SCOPED_TRACE(c.name);
+        const AccessibleAnswer control = AskAccessibility(c.control);
+        ASSERT_EQ(control.found, S_OK);
+        EXPECT_EQ(control.name, c.name);
+    }
+    // Only the label that opens something is a link.
+    for (TLabel* label : {w.lbl1.get(), w.lbl2.get(), w.lbl3.get(), w.lbl4.get()}) {
+        const AccessibleAnswer caption = AskAccessibility(label->Handle);
+        EXPECT_NE(caption.role, ROLE_SYSTEM_LINK);
+        EXPECT_EQ(caption.state & STATE_SYSTEM_LINKED, 0);
+    }
+    const AccessibleAnswer link = AskAccessibility(w.lbl5->Handle);
+    EXPECT_EQ(link.role, ROLE_SYSTEM_LINK);
+    EXPECT_NE(link.state & STATE_SYSTEM_LINKED, 0);
+    EXPECT_EQ(link.defaultAction, "Jump");
+    // The results box is a text the reader can read; the tab order is kept.
+    EXPECT_EQ(AskAccessibility(w.mmo1).role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(GetNextDlgTabItem(w.dp1->Handle, w.edt1, FALSE), w.edt2);
+}
+
+TEST_F(Win32Window, ALinksDefaultActionIsItsClick) {
+    TLabel link(window->dp1->Handle, 0, 0, u"link", static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    int clicks = 0;
+    link.SetOnClick([&clicks] { ++clicks; });
+    const AccessibleAnswer asked = AskAccessibility(link.Handle, true);
+    EXPECT_EQ(asked.role, ROLE_SYSTEM_LINK);
+    EXPECT_EQ(asked.name, "link");
+    EXPECT_EQ(asked.defaultActionDone, S_OK);
+    EXPECT_EQ(clicks, 0) << "the action is posted, not run within the request";
+    Pump();
+    EXPECT_EQ(clicks, 1);
+    // Asked again after the label is gone, the object the reader holds fails.
+    IAccessible* held = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(link.Handle, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&held)),
+              S_OK);
+    DestroyWindow(link.Handle);
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    EXPECT_EQ(held->accDoDefaultAction(self), E_FAIL);
+    held->Release();
+    Pump();
+    EXPECT_EQ(clicks, 1);
 }
 
 class Win32Search : public Win32Window {

@@ -1,24 +1,25 @@
 #include "Label.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 
 #include "application.h"
+#include "link_accessible.h"
 #include "wide.h"
-#include "window_class.h"
 
 namespace textsearch::ui {
 
-namespace {
-constexpr wchar_t kClassName[] = L"TLabel";
-}
-
+// SS_NOTIFY: the static control takes the mouse (it would otherwise let it
+// through to the parent), so that the pointer and the click are the label's.
 TLabel::TLabel(HWND parent, int left, int top, const std::u16string& caption, HFONT font)
     : font_(font), color_(GetSysColor(COLOR_WINDOWTEXT)), cursor_(LoadCursorW(nullptr, IDC_ARROW)) {
-    WindowClass<TLabel>::Register(kClassName, nullptr, nullptr);
-    CreateWindowExW(0, kClassName, Wide(caption), WS_CHILD | WS_VISIBLE, left, top, 0, 0, parent, nullptr,
-                    GetModuleHandleW(nullptr), this);
+    Handle = CreateWindowExW(0, WC_STATICW, Wide(caption), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_NOTIFY,
+                             left, top, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (Handle == nullptr) return;
+    SetWindowSubclass(Handle, &Procedure, 0, reinterpret_cast<DWORD_PTR>(this));
+    SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     AdjustSize();
 }
 
@@ -65,6 +66,17 @@ void TLabel::Paint() {
     EndPaint(Handle, &paint);
 }
 
+LRESULT CALLBACK TLabel::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR self) {
+    auto* label = reinterpret_cast<TLabel*>(self);
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, &Procedure, 0);
+        label->Handle = nullptr;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    return label->HandleMessage(message, wParam, lParam);
+}
+
 LRESULT TLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
@@ -72,10 +84,14 @@ LRESULT TLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;  // painted whole in WM_PAINT
-        case WM_GETDLGCODE:
-            return DLGC_STATIC;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(font_);
+        case WM_GETOBJECT:
+            if (onClick_) {
+                if (const LRESULT answer = AnswerLinkObjectRequest(Handle, wParam, lParam); answer != 0) return answer;
+            }
+            break;
+        case kLinkDefaultAction:
+            if (onClick_) RunHandler(onClick_);
+            return 0;
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT) {
                 ::SetCursor(cursor_);
@@ -100,7 +116,7 @@ LRESULT TLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             pressed_ = false;
             return 0;
     }
-    return DefWindowProcW(Handle, message, wParam, lParam);
+    return DefSubclassProc(Handle, message, wParam, lParam);
 }
 
 }  // namespace textsearch::ui

@@ -1,6 +1,10 @@
-// A caption drawn on its parent's face: the label of the component library,
-// as a child window that takes neither the focus nor drops (a drop on it goes
-// to the nearest enclosing window that takes drops).
+// A caption drawn on its parent's face: the label of the component library.
+// It is the system's static text control, so that assistive technology reads
+// it and names the control that follows it in the z-order after it, as in a
+// dialog; it paints itself. It takes neither the focus nor drops (a drop on it
+// goes to the nearest enclosing window that takes drops). A label given a
+// click handler is a link to assistive technology, whose default action is
+// the click.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +17,8 @@ namespace textsearch::ui {
 class TLabel {
 public:
     // A label at (left, top) of `parent` with `caption`, sized to the
-    // caption in `font` (which the caller keeps alive).
+    // caption in `font` (which the caller keeps alive). It comes after the
+    // parent's other children in the z-order.
     TLabel(HWND parent, int left, int top, const std::u16string& caption, HFONT font);
     ~TLabel();
     TLabel(const TLabel&) = delete;
@@ -29,9 +34,11 @@ public:
     void AdjustSize();
 
     HWND Handle = nullptr;
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR self);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
 
     HFONT font_;

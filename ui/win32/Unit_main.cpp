@@ -165,20 +165,21 @@ void TForm_main::CreateControls() {
     dp1->WriteAcceptFile(true);
     const HWND panel = dp1->Handle;
 
+    // Each edit box comes right after its caption in the z-order, which
+    // makes the caption its name to assistive technology, as in a dialog.
+    constexpr DWORD kEdit = WS_TABSTOP | ES_AUTOHSCROLL;
     lbl1 = label(8, 12, kLbl1Caption, fonts_->form);
+    edt1 = control(panel, WC_EDITW, L"", kEdit, WS_EX_CLIENTEDGE, 96, 8, 365, 24, kEdt1);
     lbl2 = label(476, 12, kLbl2Caption, fonts_->form);
+    edt2 = control(panel, WC_EDITW, L"*.*", kEdit, WS_EX_CLIENTEDGE, 530, 8, 113, 24, kEdt2);
     lbl3 = label(12, 58, kLbl3Caption, fonts_->form);
+    edt3 = control(panel, WC_EDITW, L"", kEdit, WS_EX_CLIENTEDGE, 96, 54, 145, 24, kEdt3);
     lbl4 = label(12, 100, kLbl4Caption, fonts_->slogan);
     lbl4->SetColor(kGreen);
     lbl5 = label(76, 132, kLbl5Caption, fonts_->link);
     lbl5->SetColor(kMaroon);
     lbl5->SetCursor(LoadCursorW(nullptr, IDC_HAND));
     lbl5->SetOnClick([this] { lbl5Click(lbl5.get()); });
-
-    constexpr DWORD kEdit = WS_TABSTOP | ES_AUTOHSCROLL;
-    edt1 = control(panel, WC_EDITW, L"", kEdit, WS_EX_CLIENTEDGE, 96, 8, 365, 24, kEdt1);
-    edt2 = control(panel, WC_EDITW, L"*.*", kEdit, WS_EX_CLIENTEDGE, 530, 8, 113, 24, kEdt2);
-    edt3 = control(panel, WC_EDITW, L"", kEdit, WS_EX_CLIENTEDGE, 96, 54, 145, 24, kEdt3);
     chk1 = control(panel, WC_BUTTONW, kChk1Caption, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 256, 52, 77, 29, kChk1);
     chk2 = control(panel, WC_BUTTONW, kChk2Caption, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 340, 56, 133, 21, kChk2);
     btn1 = control(panel, WC_BUTTONW, kBtn1Caption, WS_TABSTOP | BS_PUSHBUTTON, 0, 536, 44, 113, 45, kBtn1);

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace textsearch::ui {
 void InitializeApplication() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    // The thread's apartment stays for the life of the process; a failure
+    // leaves the shell's and assistive technology's requests to fail alone.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
 
 namespace {

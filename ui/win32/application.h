@@ -13,7 +13,10 @@
 
 namespace textsearch::ui {
 
-// Loads the common controls the window uses; call once before any window.
+// Loads the common controls the window uses and makes the calling thread a
+// single-threaded COM apartment, as the shell's open requests and the answers
+// to assistive technology need; call once, on the window's thread, before
+// any window.
 void InitializeApplication();
 
 // Runs the message loop until `mainWindow` is gone (closing it destroys it)
