@@ -4,7 +4,8 @@
 # valid, the manual pages rendered without warnings, and the package
 # unpacked into a scratch root whose textsearch-cli then searches a tree, and
 # the window's tests passing with the package's Song-face rule and the Ming
-# face it recommends (the release phase runs them without); then the package
+# face it recommends (the release phase runs them without), and the unpacked
+# window read over AT-SPI as a screen reader reads it; then the package
 # installed, run, removed and purged on a clean system (piuparts).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,6 +44,7 @@ for family in 宋体 SimSun; do
   [[ "$face" == "AR PL UMing CN" ]] || { echo "$family is drawn in '$face'" >&2; exit 1; }
 done
 FONTCONFIG_FILE="$root/fonts.conf" QT_QPA_PLATFORM=offscreen build/release/tests/window_tests >/dev/null
-echo "package checks passed: lintian, metadata, manual pages, the unpacked programs"
+bash tests/atspi/run_window_over_atspi.sh "$root/usr/bin/textsearch"
+echo "package checks passed: lintian, metadata, manual pages, the unpacked programs, the window over AT-SPI"
 # Installed, run, removed and purged on a clean system.
 bash tests/debian-clean-system.sh "$deb"

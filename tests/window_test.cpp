@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
@@ -316,6 +317,42 @@ private slots:
         QTest::keyClick(box, Qt::Key_Down);
         QCOMPARE(text->cursorPosition(), lines[0].size() + 1);
         QCOMPARE(QApplication::focusWidget(), box);  // no key here leaves the box
+    }
+
+    // The caret blinks while the box has the focus, shows at once where a
+    // key puts it, and is not drawn without the focus.
+    void theCaretBlinksWhileTheBoxHasTheFocus() {
+        TempFolder tree;
+        tree.Write("a.txt", "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        TResultsBox* box = window->mmo1;
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int flashTime = hints->cursorFlashTime();
+        hints->setCursorFlashTime(160);
+        const auto restore = qScopeGuard([&] { hints->setCursorFlashTime(flashTime); });
+        const auto shot = [box] { return box->viewport()->grab().toImage(); };
+        window->edt1->setFocus();
+        const QImage withoutCaret = shot();
+        // The caret's column of pixels, at the start of the only line.
+        const QRect character = box->characterRect(box->caretOffset());
+        QVERIFY(!character.isEmpty());
+        const auto caretShown = [&](const QImage& image) {
+            for (int y = character.top(); y <= character.bottom(); ++y)
+                if (image.pixelColor(character.left(), y) != withoutCaret.pixelColor(character.left(), y)) return true;
+            return false;
+        };
+        QTest::qWait(400);
+        QCOMPARE(shot(), withoutCaret);
+        box->setFocus();
+        QVERIFY(caretShown(shot()));
+        QTRY_VERIFY_WITH_TIMEOUT(!caretShown(shot()), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(caretShown(shot()), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!caretShown(shot()), 1000);
+        QTest::keyClick(box, Qt::Key_Right);
+        QTest::keyClick(box, Qt::Key_Left);
+        QVERIFY(caretShown(shot()));
+        window->edt1->setFocus();
+        QCOMPARE(shot(), withoutCaret);
     }
 
     // A third click takes the line; a drag held below the box scrolls it on

@@ -248,6 +248,7 @@ void TResultsBox::Select(Place anchor, Place cursor) {
     selection.setCursorPosition(static_cast<int>(caretOffset()));
     QAccessible::updateAccessibility(&selection);
     if (moved) {
+        RestartCaretBlink();
         QAccessibleTextCursorEvent caret(this, static_cast<int>(caretOffset()));
         QAccessible::updateAccessibility(&caret);
     }
@@ -270,7 +271,7 @@ void TResultsBox::paintEvent(QPaintEvent*) {
             if (range.length > 0) selection.append(range);
         }
         layout.draw(&painter, QPointF(kMargin, top), selection);
-        if (index == cursor_.line && hasFocus()) layout.drawCursor(&painter, QPointF(kMargin, top), static_cast<int>(cursor_.column));
+        if (index == cursor_.line && hasFocus() && caretShown_) layout.drawCursor(&painter, QPointF(kMargin, top), static_cast<int>(cursor_.column));
         return true;
     });
 }
@@ -321,6 +322,9 @@ void TResultsBox::mouseMoveEvent(QMouseEvent* event) {
 void TResultsBox::timerEvent(QTimerEvent* event) {
     if (event->timerId() == dragScroll_.timerId()) {
         DragScrollStep();
+    } else if (event->timerId() == caretBlink_.timerId()) {
+        caretShown_ = !caretShown_;
+        UpdateCaret();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -467,12 +471,32 @@ void TResultsBox::keyPressEvent(QKeyEvent* event) {
 
 void TResultsBox::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();  // the caret shows
+    RestartCaretBlink();
+    viewport()->update();
 }
 
 void TResultsBox::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    caretBlink_.stop();
     viewport()->update();
+}
+
+// The caret shows at once where it is put, then blinks at the desktop's
+// rate while the box has the focus (or stays, where the desktop says so).
+void TResultsBox::RestartCaretBlink() {
+    caretShown_ = true;
+    const int halfPeriod = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+    if (hasFocus() && halfPeriod > 0) {
+        caretBlink_.start(halfPeriod, this);
+    } else {
+        caretBlink_.stop();
+    }
+}
+
+// Repaints the caret's few pixels alone, however much the box shows.
+void TResultsBox::UpdateCaret() {
+    const QRect character = characterRect(caretOffset());
+    if (!character.isEmpty()) viewport()->update(character.left() - 2, character.top(), 5, character.height());
 }
 
 void TResultsBox::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,6 +1,6 @@
 // The results box: read-only lines of text, one per hit, each wrapping at
 // the box's width, with a vertical scroll bar that moves a line at a time,
-// a caret that the keys move (shown while the box has the focus), and a
+// a caret that the keys move (blinking while the box has the focus), and a
 // selection made with the keys or the mouse (or all at once) that can be
 // copied.
 // It keeps the lines in one buffer and lays out only the lines it shows, so
@@ -111,12 +111,16 @@ private:
     void SelectLine(qsizetype line);
     void UpdateScrollRange();
     void Select(Place anchor, Place cursor);
+    void RestartCaretBlink();
+    void UpdateCaret();
 
     QString text_;                   // the lines, '\n' between two of them
     std::vector<qsizetype> starts_;  // where each line starts in text_
     Place anchor_;                   // where the selection started
     Place cursor_;                   // where it ends, the caret; no selection when equal
     QBasicTimer dragScroll_;         // while a drag is held past the top or the foot
+    QBasicTimer caretBlink_;         // while the box has the focus
+    bool caretShown_ = true;         // in this half of the blink
     QPoint dragPoint_;               // where that drag is
     QElapsedTimer sinceDoubleClick_;  // for a third click, which takes the line
     QPoint doubleClickPoint_;
