@@ -405,6 +405,22 @@ private slots:
         QCOMPARE(bar->value(), 0);
         QTest::keyClick(window->mmo1, Qt::Key_PageDown);
         QCOMPARE(bar->value(), bar->pageStep());
+        // Assistive technology scrolls a line into view as the keys do: as
+        // little as needed, and not at all when it is shown.
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(window->mmo1)->textInterface();
+        const auto startOf = [&](int line) {
+            int start = 0;
+            for (int i = 0; i < line; ++i) start += static_cast<int>(window->mmo1->line(i).size()) + 1;
+            return start;
+        };
+        const int top = bar->value();
+        text->scrollToSubstring(startOf(top + 1), startOf(top + 1) + 3);
+        QCOMPARE(bar->value(), top);
+        text->scrollToSubstring(startOf(200), startOf(200) + 3);
+        QCOMPARE(bar->value() + bar->pageStep() - 1, 200);
+        QVERIFY(!text->characterRect(startOf(200)).isEmpty());
+        text->scrollToSubstring(startOf(5), startOf(5) + 3);
+        QCOMPARE(bar->value(), 5);
     }
 
     void longPathWrapsButStaysOneLine() {

@@ -139,12 +139,6 @@ QRect TResultsBox::characterRect(qsizetype offset) const {
     return drawn;
 }
 
-void TResultsBox::scrollToOffset(qsizetype offset) {
-    if (starts_.empty()) return;
-    const qsizetype line = PlaceOf(offset).line;
-    if (characterRect(starts_[static_cast<std::size_t>(line)]).isEmpty()) verticalScrollBar()->setValue(static_cast<int>(line));
-}
-
 QString TResultsBox::selectedText() const {
     const auto [start, end] = selectionOffsets();
     return textBetween(start, end);
@@ -433,8 +427,9 @@ QKeySequence::StandardKey TResultsBox::CaretMove(const QKeyEvent& event, Place f
     return found->move;
 }
 
-// Scrolls as little as needed for `line` to be shown whole, when it fits.
-void TResultsBox::ScrollToShow(qsizetype line) {
+void TResultsBox::scrollToOffset(qsizetype offset) {
+    if (starts_.empty()) return;
+    const qsizetype line = PlaceOf(offset).line;
     QScrollBar* bar = verticalScrollBar();
     if (line < bar->value()) {
         bar->setValue(static_cast<int>(line));
@@ -459,7 +454,7 @@ void TResultsBox::keyPressEvent(QKeyEvent* event) {
         if (move == QKeySequence::MoveToNextPage) bar->setValue(bar->value() + bar->pageStep());
         if (move == QKeySequence::MoveToPreviousPage) bar->setValue(bar->value() - bar->pageStep());
         Select(extend ? anchor_ : to, to);
-        ScrollToShow(to.line);
+        scrollToOffset(OffsetOf(to));
         if (extend) OfferSelection();
     } else {
         // Typing above all is not for this box.

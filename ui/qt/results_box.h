@@ -63,8 +63,8 @@ public:
     // Where the character at `offset` is drawn in the viewport; empty when
     // its line is not shown.
     QRect characterRect(qsizetype offset) const;
-    // Scrolls so that the line holding `offset` is the top one shown,
-    // unless it is shown already.
+    // Scrolls as little as needed for the line holding `offset` to be shown
+    // whole (when it fits), as a move of the caret does.
     void scrollToOffset(qsizetype offset);
 
 protected:
@@ -106,7 +106,6 @@ private:
     void ForEachShownLine(Visit&& visit) const;
     Place NextGrapheme(Place from, bool forward) const;
     Place NextWord(Place from, bool forward) const;
-    void ScrollToShow(qsizetype line);
     void DragScrollStep();
     void SelectLine(qsizetype line);
     void UpdateScrollRange();
