@@ -62,7 +62,8 @@ void TResultsBox::appendLines(QStringView lines) {
     UpdateScrollRange();
     if (atEnd) bar->setValue(bar->maximum());
     viewport()->update();
-    {
+    // The event carries a copy of the batch: made only when someone listens.
+    if (QAccessible::isActive()) {
         QAccessibleTextInsertEvent event(this, static_cast<int>(before), QStringView(text_).mid(before).toString());
         QAccessible::updateAccessibility(&event);
     }
