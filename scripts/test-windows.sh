@@ -25,7 +25,7 @@ for build in windows windows32; do
     dlls=$(grep 'DLL Name' <<<"$headers" | awk '{print tolower($3)}' | sort -u | tr '\n' ' ')
     for dll in $dlls; do
       case "$dll" in
-        kernel32.dll|user32.dll|gdi32.dll|shell32.dll|comctl32.dll|msvcrt.dll|advapi32.dll|ole32.dll|ws2_32.dll|api-ms-win-*) ;;
+        kernel32.dll|user32.dll|gdi32.dll|shell32.dll|comctl32.dll|msvcrt.dll|advapi32.dll|ole32.dll|oleaut32.dll|ws2_32.dll|api-ms-win-*) ;;
         *) echo "$program needs $dll beside it" >&2; exit 1 ;;
       esac
     done
