@@ -599,6 +599,10 @@ private slots:
         QCOMPARE(textOf->textBeforeOffset(second, QAccessible::LineBoundary, &start, &end), lines[0] + u'\n');
         QCOMPARE(start, 0);
         QCOMPARE(textOf->textAtOffset(0, QAccessible::CharBoundary, &start, &end), lines[0].left(1));
+        QCOMPARE(textOf->textAtOffset(static_cast<int>(text.size()) - 2, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("txt"));
+        QCOMPARE(start, text.size() - 3);
+        QCOMPARE(textOf->textAtOffset(second - 1, QAccessible::WordBoundary, &start, &end), QStringLiteral("\n"));
         QCOMPARE(textOf->textAtOffset(text.size(), QAccessible::LineBoundary, &start, &end), lines[2]);
 
         // The selection both ways: made in the box, read and set through the interface.

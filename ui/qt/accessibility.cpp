@@ -154,9 +154,7 @@ private:
             *endOffset = static_cast<int>(std::min<qsizetype>(lineEnd + 1, count));
             return Box()->textBetween(*startOffset, *endOffset);
         }
-        const QString line = Box()->textBetween(lineStart, lineEnd);
-        const auto within = static_cast<qsizetype>(offset) - lineStart;
-        if (within >= line.size()) {  // the '\n' after the line, or the end
+        if (offset >= lineEnd) {  // the '\n' after the line, or the end
             *startOffset = offset;
             *endOffset = std::min(offset + 1, count);
             return Box()->textBetween(*startOffset, *endOffset);
@@ -166,15 +164,10 @@ private:
                                                        : type == QAccessible::SentenceBoundary
                                                            ? QTextBoundaryFinder::Sentence
                                                            : QTextBoundaryFinder::Grapheme;
-        QTextBoundaryFinder pieces(kind, line);
-        pieces.setPosition(within);
-        const qsizetype start = pieces.isAtBoundary() ? within : std::max<qsizetype>(0, pieces.toPreviousBoundary());
-        pieces.setPosition(within);
-        qsizetype end = pieces.toNextBoundary();
-        if (end < 0) end = line.size();
-        *startOffset = static_cast<int>(lineStart + start);
-        *endOffset = static_cast<int>(lineStart + end);
-        return line.mid(start, end - start);
+        const auto [start, end] = Box()->pieceAround(offset, kind);
+        *startOffset = static_cast<int>(start);
+        *endOffset = static_cast<int>(end);
+        return Box()->textBetween(start, end);
     }
 };
 

@@ -116,6 +116,22 @@ std::pair<qsizetype, qsizetype> TResultsBox::lineAround(qsizetype offset) const 
     return {start, start + LineView(place.line).size()};
 }
 
+std::pair<qsizetype, qsizetype> TResultsBox::pieceAround(qsizetype offset,
+                                                         QTextBoundaryFinder::BoundaryType kind) const {
+    if (starts_.empty()) return {0, 0};
+    const Place place = PlaceOf(offset);
+    const QStringView line = LineView(place.line);
+    const qsizetype lineStart = starts_[static_cast<std::size_t>(place.line)];
+    QTextBoundaryFinder pieces(kind, line.constData(), line.size());
+    pieces.setPosition(place.column);
+    const qsizetype start =
+        pieces.isAtBoundary() ? place.column : std::max<qsizetype>(0, pieces.toPreviousBoundary());
+    pieces.setPosition(place.column);
+    qsizetype end = pieces.toNextBoundary();
+    if (end < 0) end = line.size();
+    return {lineStart + start, lineStart + end};
+}
+
 std::pair<qsizetype, qsizetype> TResultsBox::selectionOffsets() const {
     const auto [from, to] = std::minmax(anchor_, cursor_);
     return {OffsetOf(from), OffsetOf(to)};
@@ -157,7 +173,6 @@ void TResultsBox::OfferSelection() const {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && anchor_ != cursor_) clipboard->setText(selectedText(), QClipboard::Selection);
 }
-
 
 void TResultsBox::copy() const {
     const QString text = selectedText();
@@ -341,15 +356,8 @@ void TResultsBox::mouseReleaseEvent(QMouseEvent* event) {
 
 void TResultsBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || lineCount() == 0) return;
-    const Place place = PlaceAt(event->position().toPoint());
-    const QString text = line(place.line);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
-    words.setPosition(place.column);
-    const qsizetype start = words.isAtBoundary() ? place.column : std::max<qsizetype>(0, words.toPreviousBoundary());
-    words.setPosition(place.column);
-    qsizetype end = words.toNextBoundary();
-    if (end < 0) end = text.size();
-    Select(Place{place.line, start}, Place{place.line, end});
+    const auto [start, end] = pieceAround(offsetAt(event->position().toPoint()), QTextBoundaryFinder::Word);
+    Select(PlaceOf(start), PlaceOf(end));
     sinceDoubleClick_.start();
     doubleClickPoint_ = event->position().toPoint();
 }
@@ -360,7 +368,7 @@ TResultsBox::Place TResultsBox::NextGrapheme(Place from, bool forward) const {
     const QStringView text = LineView(from.line);
     if (forward && from.column >= text.size()) return from.line + 1 < lineCount() ? Place{from.line + 1, 0} : from;
     if (!forward && from.column == 0) return from.line > 0 ? Place{from.line - 1, LineView(from.line - 1).size()} : from;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.toString());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.constData(), text.size());
     graphemes.setPosition(from.column);
     const qsizetype to = forward ? graphemes.toNextBoundary() : graphemes.toPreviousBoundary();
     return Place{from.line, to < 0 ? (forward ? text.size() : 0) : to};
@@ -370,7 +378,7 @@ TResultsBox::Place TResultsBox::NextWord(Place from, bool forward) const {
     const QStringView text = LineView(from.line);
     if (forward && from.column >= text.size()) return NextGrapheme(from, true);
     if (!forward && from.column == 0) return NextGrapheme(from, false);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text.toString());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text.constData(), text.size());
     words.setPosition(from.column);
     // To the start of the next word, or back to the start of this one, as a text box goes.
     for (;;) {

@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringView>
+#include <QTextBoundaryFinder>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     QString textBetween(qsizetype start, qsizetype end) const;
     // The line holding `offset`, as offsets (its end before the '\n').
     std::pair<qsizetype, qsizetype> lineAround(qsizetype offset) const;
+    // The character, word or sentence (by `kind`) of its line that holds
+    // `offset`, as offsets; empty at the line's end.
+    std::pair<qsizetype, qsizetype> pieceAround(qsizetype offset, QTextBoundaryFinder::BoundaryType kind) const;
     qsizetype caretOffset() const { return OffsetOf(cursor_); }
     // The selection as offsets, the lower first; equal when none.
     std::pair<qsizetype, qsizetype> selectionOffsets() const;
