@@ -70,8 +70,8 @@ public:
     // grep does when it walks a tree: they are not files that failed.
     void FileFailed(const std::u16string& path, const Exception& failure) override {
         if (dynamic_cast<const ESpecialFile*>(&failure) != nullptr) return;
-        const auto* open = dynamic_cast<const EFOpenError*>(&failure);
-        Complain(path, open != nullptr ? open->Reason() : failure.Message());
+        const auto* unreadable = dynamic_cast<const EFileError*>(&failure);
+        Complain(path, unreadable != nullptr ? unreadable->Reason() : failure.Message());
     }
 
     void FolderFailed(const std::u16string& folder, const std::u16string& reason) override {

@@ -18,9 +18,9 @@ std::size_t ChunkReader::Fill(std::size_t keep) {
     if (buffer_.size() < keep + piece) buffer_.resize(keep + piece);
     unsigned char* const to = buffer_.data() + keep;
     std::size_t delivered = 0;
-    if (!readFailed_) {
+    if (!shrank_) {
         delivered = file_.Read(to, piece);
-        readFailed_ = delivered < piece;
+        shrank_ = delivered < piece;
     }
     if (delivered < piece) std::memset(to + delivered, 0, piece - delivered);
     remaining_ -= piece;

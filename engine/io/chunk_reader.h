@@ -19,8 +19,9 @@ public:
     // Keeps the last `keep` bytes of the previous fill at the front of the
     // buffer and appends the next piece after them. Returns the number of
     // bytes now in the buffer. Reads stop at the size the file had when it
-    // was opened; what a failing read leaves out reads as zero bytes, like a
-    // whole-file read into a zeroed buffer.
+    // was opened; what a file that has shrunk since leaves out reads as zero
+    // bytes, like a whole-file read into a zeroed buffer. A read that fails
+    // fails with EReadError (see ReadOnlyFile::ReadAt).
     std::size_t Fill(std::size_t keep);
 
     const unsigned char* Data() const { return buffer_.data(); }
@@ -38,7 +39,7 @@ private:
     std::size_t filled_ = 0;
     std::uint64_t remaining_;
     std::size_t fills_ = 0;
-    bool readFailed_ = false;
+    bool shrank_ = false;
 };
 
 }  // namespace textsearch

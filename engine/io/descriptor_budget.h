@@ -33,9 +33,13 @@ public:
 
     // One more handle of a folder shared with other threads: true while the
     // limit leaves room for it beside everything else, and then until
-    // GiveBackSharedFolder. Where it is false the files open by their paths.
+    // GiveBackSharedFolder.
     bool TakeSharedFolder();
     void GiveBackSharedFolder() { sharedFolders_.fetch_sub(1, std::memory_order_relaxed); }
+    // Whether the limit leaves room for any shared folder at all, and
+    // whether TakeSharedFolder would now find room for one more.
+    bool SharesFolders() const { return mostSharedFolders_ > 0; }
+    bool RoomForSharedFolder() const { return sharedFolders_.load(std::memory_order_relaxed) < mostSharedFolders_; }
 
     // One open file's turn, held while the file is open.
     class FileTurn {

@@ -1,6 +1,7 @@
 #include "textsearch/errors.h"
 
 #include <string>
+#include <utility>
 
 #include "textsearch/host_path.h"
 
@@ -13,10 +14,16 @@ std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.en
 Exception::Exception(std::u16string message)
     : message_(std::move(message)), utf8_(HostBytesFromText(message_)) {}
 
+EFileError::EFileError(std::u16string message, std::u16string_view systemText)
+    : Exception(std::move(message)), reason_(systemText) {}
+
 EFOpenError::EFOpenError(std::u16string_view absolutePath, std::u16string_view systemText)
-    : Exception(u"Cannot open file \"" + std::u16string(absolutePath) + u"\". " +
-                std::u16string(systemText)),
-      reason_(systemText) {}
+    : EFileError(u"Cannot open file \"" + std::u16string(absolutePath) + u"\". " + std::u16string(systemText),
+                 systemText) {}
+
+EReadError::EReadError(std::u16string_view absolutePath, std::u16string_view systemText)
+    : EFileError(u"Cannot read file \"" + std::u16string(absolutePath) + u"\". " + std::u16string(systemText),
+                 systemText) {}
 
 ESpecialFile::ESpecialFile(std::u16string_view absolutePath)
     : EFOpenError(absolutePath, u"Not a regular file") {}

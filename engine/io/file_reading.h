@@ -18,6 +18,7 @@ namespace textsearch {
 class ReadOnlyFile {
 public:
     // Fails with EFOpenError naming the path made absolute and the reason.
+    // `path` must outlive the file: a failing read names it.
     // With `folders`, an entry of the folder its walk is listing opens
     // relative to that folder, taking what the listing knows of it; with
     // `shared`, the file opens by its name relative to that folder of a
@@ -38,13 +39,16 @@ public:
     // The file's size in bytes when it was opened.
     std::uint64_t Size() const { return size_; }
 
-    // Reads from `offset` into `buffer` until `count` bytes have arrived, the
-    // file ends or a read fails; returns how many arrived. A failing read is
-    // not an error: what it did not deliver is simply missing. (On Windows,
-    // where a read needs a handle of its own to wait on, std::bad_alloc
-    // says that the system has none left.) The position
-    // of Read stays where it is; several threads may read one file this way
-    // at once.
+    // Reads from `offset` into `buffer` until `count` bytes have arrived or
+    // the file ends; returns how many arrived. Fewer than asked for within
+    // the size the file had when opened means that the file has shrunk
+    // since: a read that ends early is taken as the end only when the file
+    // is now that short. A read that fails, or that ends early in a file
+    // that has not shrunk, fails with EReadError naming the path and the
+    // system's text. (On Windows, where a read needs a handle of its own to
+    // wait on, std::bad_alloc says that the system has none left.) The
+    // position of Read stays where it is; several threads may read one file
+    // this way at once.
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
 
     // The same from the current position, which then moves past what arrived.
@@ -55,6 +59,9 @@ public:
     }
 
 private:
+    [[noreturn]] void FailToRead(int code) const;
+
+    const std::u16string& path_;
     std::intptr_t handle_ = -1;  // the host's descriptor or handle
     std::uint64_t size_ = 0;
     // Where Read goes on. Kept here, not by the system: on Windows a read at

@@ -96,7 +96,7 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, EntryKind known, DiskWaits* waits,
                            const SharedFolder* shared)
-    : waits_(waits) {
+    : path_(path), waits_(waits) {
     EntryKind kind = known;
     const char* name = nullptr;
     std::string ownName;
@@ -125,6 +125,8 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, Ent
 
 ReadOnlyFile::~ReadOnlyFile() { close(static_cast<int>(handle_)); }
 
+void ReadOnlyFile::FailToRead(int code) const { throw EReadError(AbsolutePathText(path_), SystemErrorText(code)); }
+
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     auto* at = static_cast<char*>(buffer);
     const int fd = static_cast<int>(handle_);
@@ -133,6 +135,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
     // cannot tell, every read may wait.
     bool askCacheFirst = waits_ != nullptr;
     std::size_t delivered = 0;
+    off_t endedEarlyAt = -1;
     while (delivered < count) {
         // Linux moves at most about 2 GiB per call; ask for less.
         const std::size_t ask = std::min<std::size_t>(count - delivered, std::size_t{1} << 30);
@@ -152,7 +155,18 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
             code = errno;
         }
         if (got < 0 && code == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0) FailToRead(code);
+        if (got == 0) {
+            // The end before the size the file had when opened is the end
+            // only of a file that has shrunk since; one that has not may
+            // have been cut and grown again meanwhile, and is read once more.
+            struct stat now;
+            if (fstat(fd, &now) != 0) FailToRead(errno);
+            if (now.st_size <= from) break;
+            if (from == endedEarlyAt) FailToRead(EIO);
+            endedEarlyAt = from;
+            continue;
+        }
         delivered += static_cast<std::size_t>(got);
     }
     return delivered;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ std::u16string AbsolutePathText(const std::u16string& path) {
 
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/, EntryKind /*known*/,
                            DiskWaits* waits, const SharedFolder* /*shared*/)
-    : waits_(waits) {
+    : path_(path), waits_(waits) {
     HANDLE handle;
     {
         const StorageRequest opening(waits);
@@ -73,31 +74,62 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/,
 
 ReadOnlyFile::~ReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
+void ReadOnlyFile::FailToRead(int code) const { throw EReadError(AbsolutePathText(path_), SystemErrorText(code)); }
+
+namespace {
+
+// Closes a read's event on every way out, a failure's included.
+class ReadEvent {
+public:
+    ReadEvent() : handle_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        if (handle_ == nullptr) throw std::bad_alloc();  // the system has no room for one more handle
+    }
+    ~ReadEvent() { CloseHandle(handle_); }
+    ReadEvent(const ReadEvent&) = delete;
+    ReadEvent& operator=(const ReadEvent&) = delete;
+    HANDLE Handle() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     const auto file = reinterpret_cast<HANDLE>(handle_);
     // An event of the call's own: several threads may read one file at once,
     // and each must wait for its own read.
-    const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (done == nullptr) throw std::bad_alloc();  // the system has no room for one more handle
+    const ReadEvent done;
     auto* at = static_cast<char*>(buffer);
     std::size_t delivered = 0;
+    std::uint64_t endedEarlyAt = UINT64_MAX;
     while (delivered < count) {
         const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - delivered, std::size_t{1} << 30));
         const std::uint64_t from = offset + delivered;
         OVERLAPPED where{};
         where.Offset = static_cast<DWORD>(from);
         where.OffsetHigh = static_cast<DWORD>(from >> 32);
-        where.hEvent = done;
+        where.hEvent = done.Handle();
         DWORD got = 0;
         BOOL read = ReadFile(file, at + delivered, ask, &got, &where);
         if (!read && GetLastError() == ERROR_IO_PENDING) {
             const StorageRequest reading(waits_, true);
             read = GetOverlappedResult(file, &where, &got, TRUE);
         }
-        if (!read || got == 0) break;
+        if (!read && GetLastError() != ERROR_HANDLE_EOF) FailToRead(static_cast<int>(GetLastError()));
+        if (!read || got == 0) {
+            // The end before the size the file had when opened is the end
+            // only of a file that has shrunk since; one that has not may
+            // have been cut and grown again meanwhile, and is read once more.
+            LARGE_INTEGER now;
+            if (!GetFileSizeEx(file, &now)) FailToRead(static_cast<int>(GetLastError()));
+            if (static_cast<std::uint64_t>(now.QuadPart) <= from) break;
+            if (from == endedEarlyAt) FailToRead(ERROR_HANDLE_EOF);
+            endedEarlyAt = from;
+            continue;
+        }
         delivered += got;
     }
-    CloseHandle(done);
     return delivered;
 }
 

@@ -67,6 +67,8 @@ std::shared_ptr<const SharedFolder> OpenFolders::ShareFolderOf(std::u16string_vi
     }
 }
 
+bool OpenFolders::SharesFolders() { return true; }
+
 SharedFolder::~SharedFolder() {
     close(static_cast<int>(handle_));
     budget_.GiveBackSharedFolder();

@@ -64,6 +64,10 @@ public:
     // the host opens everything by its path (Windows).
     std::shared_ptr<const SharedFolder> ShareFolderOf(std::u16string_view path, DescriptorBudget& budget);
 
+    // True where other threads open a walk's files through shared folders
+    // (ShareFolderOf); false where everything opens by its path.
+    static bool SharesFolders();
+
     // The host's part, which only the host's listing and file reading see.
     class Chain;
     Chain& chain() { return *chain_; }

@@ -18,6 +18,8 @@ std::shared_ptr<const SharedFolder> OpenFolders::ShareFolderOf(std::u16string_vi
     return nullptr;
 }
 
+bool OpenFolders::SharesFolders() { return false; }
+
 SharedFolder::~SharedFolder() = default;  // never made here
 
 }  // namespace textsearch

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/file_reading.h"
+#include "textsearch/errors.h"
 #include "match/byte_search.h"
 #include "match/shared_work.h"
 #include "text/utf8.h"
@@ -61,13 +62,21 @@ public:
             if (first != kNone && block > first / 4 &&
                 (bytes_ != BlockBytes::Utf8 || static_cast<BlockEvent>(first % 4) != BlockEvent::Hit))
                 return;
-            Scan(block, buffer);
+            try {
+                Scan(block, buffer);
+            } catch (const EReadError&) {
+                // Blocks later in the file may already be decided: which
+                // failure counts is for a reading in order to find.
+                readFailed_ = true;
+                stop_ = true;
+                return;
+            }
             scanned_.fetch_add(1);
         }
     }
 
     BlockVerdict Verdict() const {
-        if (readFailed_) return {false, false};
+        if (readFailed_ || shrank_) return {false, false};
         if (illFormed_) return {true, false};
         const std::uint64_t first = firstEvent_.load();
         if (first == kNone) return {scanned_.load() == blocks_, false};  // no hit, no NUL in what was read
@@ -95,7 +104,7 @@ private:
             static_cast<std::size_t>(std::min<std::uint64_t>(own + std::max<std::size_t>(needleSize_ - 1, 3), size_ - begin));
         const std::size_t got = file_.ReadAt(begin, buffer.data(), wanted);
         if (got < wanted) {
-            readFailed_ = true;
+            shrank_ = true;  // what is gone reads as zero bytes in a reading in order
             stop_ = true;
             return;
         }
@@ -141,6 +150,7 @@ private:
     std::atomic<std::uint64_t> scanned_{0};
     std::atomic<std::uint64_t> firstEvent_{kNone};  // block * 4 + event
     std::atomic<bool> readFailed_{false};
+    std::atomic<bool> shrank_{false};
     std::atomic<bool> illFormed_{false};
     std::atomic<bool> stop_{false};
 };

@@ -21,7 +21,11 @@ enum class BlockBytes {
 };
 
 struct BlockVerdict {
-    bool decided;  // false: the bytes alone cannot tell (not ASCII, a read that failed)
+    // false: the bytes alone cannot tell (not ASCII), or a read failed or
+    // the file shrank, which a reading of the file in order must meet where
+    // it comes to it: a failure after the answer is known there counts for
+    // nothing, as on one thread
+    bool decided;
     bool hit;
 };
 

@@ -220,16 +220,9 @@ private:
     }
 
     void IssueFile(const std::u16string& path) {
-        // A path past the host's limit opens only relative to the folder the
-        // walk holds, so the walk decides it itself, in its turn.
-        const bool byWalk = !OpenFolders::OpensByPath(path);
         Item item;
         item.path = path;
         item.kind = folders_.KnownKind(path);
-        if (byWalk) {
-            Decide(*walkMatcher_, item, &folders_);
-            item.outOfMemory = false;  // already the walk's own try
-        }
         const std::size_t separator = path.rfind(kPathSeparator);
         const std::u16string_view folder(path.data(), separator == std::u16string::npos ? 0 : separator + 1);
         const bool sameFolder = folder == lastFolder_;
@@ -239,14 +232,39 @@ private:
             sharedAsked_ = false;
         }
         // The workers open the folder's files through one handle of it.
-        if (!byWalk && !sharedAsked_) {
-            lastShared_ = folders_.ShareFolderOf(path, descriptors_);
+        if (!sharedAsked_) {
+            lastShared_ = ShareFolderOf(path);
             sharedAsked_ = true;
         }
-        if (!byWalk) item.folder = lastShared_;
+        // Where the host opens everything by its path, a path past its limit
+        // opens only relative to the folder the walk holds. Where folders
+        // are shared, a file without its folder's handle is not opened by
+        // its path while the walk goes on either: a folder on the way may
+        // have been swapped for a link to anywhere since it was listed. The
+        // walk decides such a file itself, through the folder it holds.
+        const bool byWalk =
+            OpenFolders::SharesFolders() ? lastShared_ == nullptr : !OpenFolders::OpensByPath(path);
+        if (byWalk) {
+            Decide(*walkMatcher_, item, &folders_);
+            item.outOfMemory = false;  // already the walk's own try
+        } else {
+            item.folder = lastShared_;
+        }
         // A worker is woken only when one waits: the others find the item
         // when they come back for more.
         if (Issue(std::move(item), !byWalk, sameFolder) && !byWalk) work_.notify_one();
+    }
+
+    // A handle of the folder of `path`, the walk's newest, for the workers.
+    // While every handle the budget allows is held by files not yet
+    // decided, the walk hands on answers (and with no worker decides files
+    // itself) until one is given back. Null where the budget allows none,
+    // or where the system gives no descriptor for it.
+    std::shared_ptr<const SharedFolder> ShareFolderOf(const std::u16string& path) {
+        if (!OpenFolders::SharesFolders() || !descriptors_.SharesFolders()) return nullptr;
+        // Once nothing is left undecided, every shared handle is back.
+        WaitFor([this] { return descriptors_.RoomForSharedFolder() || delivered_ == issued_; });
+        return folders_.ShareFolderOf(path, descriptors_);
     }
 
     void ListingFailed(const std::u16string& folder, int errorCode) override {
@@ -353,12 +371,19 @@ private:
     }
 
     void WaitForRoom() {
+        WaitFor([this] { return issued_ - delivered_ < kWindow; });
+    }
+
+    // Hands on answers as the head of the window is decided until `done`
+    // (asked with the lock held) holds; with no worker at all the walk's
+    // thread decides the files meanwhile.
+    template <typename Done>
+    void WaitFor(Done done) {
         for (;;) {
             bool workersDecide;
             {
                 std::unique_lock lock(mutex_);
-                if (issued_ - delivered_ < kWindow) return;
-                // With no worker at all the walk's thread makes the room.
+                if (done()) return;
                 workersDecide = !workers_.empty();
                 if (!workersDecide && !toDecide_.Empty()) DecideNext(*walkMatcher_, lock);
             }
@@ -491,7 +516,9 @@ private:
         decided.kind = item.kind;
         decided.folder = std::move(item.folder);
         Decide(matcher, decided, nullptr);
-        decided.folder.reset();  // its descriptor is free once no file of it waits
+        // Its descriptor is free once no file of it waits; a file that
+        // memory ran out for keeps it for the walk's own try.
+        if (!decided.outOfMemory) decided.folder.reset();
         lock.lock();
         item = std::move(decided);
         if (walkWaits_ && number == delivered_) decided_.notify_one();

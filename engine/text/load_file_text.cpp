@@ -47,7 +47,7 @@ std::u16string LoadFileText(const std::u16string& Path, bool UseUtf8, int codePa
         std::vector<std::u16string> lines;
         {
             ReadOnlyFile file(Path);
-            // Bytes that a short or failed read leaves out stay zero.
+            // Bytes that a file which shrank no longer holds stay zero.
             std::vector<unsigned char> buffer(file.Size());
             file.Read(buffer.data(), buffer.size());
             const DecodingChoice choice = ChooseDecoding(buffer.data(), buffer.size(), UseUtf8);

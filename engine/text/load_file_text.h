@@ -13,8 +13,10 @@ namespace textsearch {
 // CR LF, a lone CR and a lone LF each end one line, and a last line without
 // an end gets one. The result is empty or ends in CR LF, and never holds
 // U+0000. Ill-formed strict UTF-8 gives the empty text.
-// Fails with EFOpenError when the file cannot be opened, EOutOfMemory when
-// memory for it runs out; the file is always closed before it returns.
+// Fails with EFOpenError when the file cannot be opened, EReadError when a
+// read of it fails, EOutOfMemory when memory for it runs out; the file is
+// always closed before it returns. What a file that shrank while it was read
+// no longer holds reads as zero bytes.
 std::u16string LoadFileText(const std::u16string& Path, bool UseUtf8);
 
 // The same with `codePage` (a supported one) standing for the ANSI code page.

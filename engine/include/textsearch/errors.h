@@ -18,16 +18,31 @@ private:
     std::string utf8_;
 };
 
-// A file could not be opened. The message names the path made absolute and
-// the system's text for the reason: Cannot open file "<path>". <reason>
-class EFOpenError : public Exception {
+// A file that could not be read, with the system's text for the reason.
+class EFileError : public Exception {
 public:
-    EFOpenError(std::u16string_view absolutePath, std::u16string_view systemText);
+    EFileError(std::u16string message, std::u16string_view systemText);
     // The system's text for the reason alone.
     const std::u16string& Reason() const noexcept { return reason_; }
 
 private:
     std::u16string reason_;
+};
+
+// A file could not be opened. The message names the path made absolute and
+// the system's text for the reason: Cannot open file "<path>". <reason>
+class EFOpenError : public EFileError {
+public:
+    EFOpenError(std::u16string_view absolutePath, std::u16string_view systemText);
+};
+
+// A read of a file that was open failed (an input/output error, a share
+// whose server went away), or it ended before the size the file had when
+// opened while the file had not shrunk: what is left of the file is not its
+// text. Cannot read file "<path>". <reason>
+class EReadError : public EFileError {
+public:
+    EReadError(std::u16string_view absolutePath, std::u16string_view systemText);
 };
 
 // The entry is a named pipe, a socket or a device, which is never opened:

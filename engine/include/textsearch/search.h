@@ -34,7 +34,8 @@ public:
     virtual ~TSearchProblems() = default;
     // A file that passed the filter and could not be read: ESpecialFile for a
     // named pipe, a socket or a device, which is never opened; EFOpenError
-    // for one that could not be opened; EOutOfMemory and others otherwise.
+    // for one that could not be opened; EReadError for one whose reading
+    // failed; EOutOfMemory and others otherwise.
     virtual void FileFailed(const std::u16string& path, const Exception& failure) = 0;
     // A folder that could not be listed, or not to its end, with the
     // system's text for the reason.
