@@ -3,9 +3,15 @@
 // trip, and shares one link of a set bandwidth between all reads, as a
 // server behind a network would. It counts the requests it has in flight.
 //   share_fs SOURCE MOUNTPOINT [--round-trip-ms MS] [--mbit MBIT]
-//            [--cache-s S] [--stats FILE] [FUSE options]
+//            [--cache-s S] [--clock-behind-s B] [--fail-reads PATH[@OFFSET]]...
+//            [--stats FILE] [FUSE options]
 // The kernel keeps what it learns of names and attributes for S seconds
-// (default 1, as a share's client would).
+// (default 1, as a share's client would; sshfs keeps them 20). With B, the
+// server's clock is B seconds behind this machine's and keeps whole seconds:
+// every time it reports is so much older, its fraction dropped. Every read
+// of the file PATH (as the share names it: "/folder/file") that reaches
+// OFFSET bytes or beyond (default 0: every read) fails with EIO, as a disk
+// or a server that went away fails it.
 // It runs in the foreground, on many threads, until unmounted; then it
 // writes "requests N, most in flight M, lookups L" to FILE (or stderr).
 #define FUSE_USE_VERSION 31
@@ -39,6 +45,12 @@ struct Share {
     double bytesPerSecond = 0;  // 0: no limit
     std::string statsFile;
     double cacheSeconds = 1.0;
+    long clockBehindSeconds = -1;  // -1: in step, with fractions
+    struct FailingReads {
+        std::string path;
+        off_t from = 0;
+    };
+    std::vector<FailingReads> failingReads;
 
     std::mutex link;
     Clock::time_point linkFreeAt{};
@@ -84,10 +96,27 @@ void CrossTheLink(std::size_t bytes) {
 
 std::string Source(const char* path) { return share.source + path; }
 
+// A time as the server's clock stamps it.
+void ByTheServersClock(timespec& time) {
+    if (share.clockBehindSeconds < 0) return;
+    time.tv_sec -= share.clockBehindSeconds;
+    time.tv_nsec = 0;
+}
+
 int GetAttributes(const char* path, struct stat* st, fuse_file_info*) {
     const Request request;
     ++share.lookups;
-    return lstat(Source(path).c_str(), st) == 0 ? 0 : -errno;
+    if (lstat(Source(path).c_str(), st) != 0) return -errno;
+    ByTheServersClock(st->st_atim);
+    ByTheServersClock(st->st_mtim);
+    ByTheServersClock(st->st_ctim);
+    return 0;
+}
+
+bool ReadFails(const char* path, size_t size, off_t offset) {
+    for (const Share::FailingReads& failing : share.failingReads)
+        if (failing.path == path && offset + static_cast<off_t>(size) > failing.from) return true;
+    return false;
 }
 
 int ReadLink(const char* path, char* buffer, size_t size) {
@@ -134,8 +163,9 @@ int Open(const char* path, fuse_file_info* file) {
     return 0;
 }
 
-int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* file) {
+int Read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* file) {
     const Request request;
+    if (ReadFails(path, size, offset)) return -EIO;
     const ssize_t got = pread(static_cast<int>(file->fh), buffer, size, offset);
     if (got < 0) return -errno;
     CrossTheLink(static_cast<std::size_t>(got));
@@ -170,8 +200,8 @@ void Destroy(void*) {
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
-                 "usage: share_fs SOURCE MOUNTPOINT [--round-trip-ms MS] [--mbit MBIT] [--cache-s S] [--stats FILE]"
-                 " [FUSE options]\n");
+                 "usage: share_fs SOURCE MOUNTPOINT [--round-trip-ms MS] [--mbit MBIT] [--cache-s S]"
+                 " [--clock-behind-s B] [--fail-reads PATH[@OFFSET]]... [--stats FILE] [FUSE options]\n");
     std::exit(2);
 }
 
@@ -191,6 +221,15 @@ int main(int argc, char** argv) {
             share.bytesPerSecond = std::atof(argv[++i]) * 1e6 / 8;
         } else if (i + 1 < argc && option == "--cache-s") {
             share.cacheSeconds = std::atof(argv[++i]);
+        } else if (i + 1 < argc && option == "--clock-behind-s") {
+            share.clockBehindSeconds = std::atol(argv[++i]);
+        } else if (i + 1 < argc && option == "--fail-reads") {
+            const std::string failing = argv[++i];
+            const std::size_t at = failing.rfind('@');
+            share.failingReads.push_back(at == std::string::npos
+                                             ? Share::FailingReads{failing, 0}
+                                             : Share::FailingReads{failing.substr(0, at),
+                                                                   static_cast<off_t>(std::atoll(failing.c_str() + at + 1))});
         } else if (i + 1 < argc && option == "--stats") {
             share.statsFile = argv[++i];
         } else {

@@ -9,6 +9,8 @@
 #endif
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 
 #include "run_program.h"
 #include "test_support.h"
@@ -25,6 +27,41 @@ using Outcome = testing::ProgramOutcome;
 Outcome RunCli(const std::vector<std::string>& arguments) {
     return testing::RunProgram(TEXTSEARCH_CLI_PATH, arguments);
 }
+
+#ifndef _WIN32
+// For root: the command that runs the program as an ordinary user, from a
+// copy of it in a temporary folder (the build may lie in a folder that only
+// root can enter), with `limits` (prlimit's options) when not empty; empty
+// when that user cannot search `folder` so here. The question asked is the
+// very command the test relies on, a search of `folder` for a text found
+// nowhere, which must walk it without a failure.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser(const std::string& folder, const std::vector<std::string>& limits = {}) {
+        const std::string copy = programFolder_ / "textsearch-cli";
+        std::filesystem::copy_file(TEXTSEARCH_CLI_PATH, copy);
+        chmod(programFolder_.path().c_str(), 0755);
+        command_ = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+        if (!limits.empty()) {
+            command_.push_back("/usr/bin/prlimit");
+            command_.insert(command_.end(), limits.begin(), limits.end());
+            command_.push_back("--");
+        }
+        command_.push_back(copy);
+        if (Run({"-j", "1", folder, "*.*", "text found nowhere \x01"}).exitCode != 1) command_.clear();
+    }
+    bool Usable() const { return !command_.empty(); }
+    Outcome Run(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> command = command_;
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return testing::RunProgram("/usr/bin/setpriv", command);
+    }
+
+private:
+    TempFolder programFolder_;
+    std::vector<std::string> command_;
+};
+#endif
 
 class CliTest : public ::testing::Test {
 protected:
@@ -171,19 +208,14 @@ TEST_F(CliTest, UnreadableFilesAreNamedAndNamedPipesPassedOver) {
 TEST_F(CliTest, UnreadableFolderIsNamedAndTheWalkGoesOn) {
     tree.Write("locked/deeper/hidden.txt", "needle");
     tree.Write("open/seen.txt", "needle");
-    ASSERT_EQ(chmod((tree / "locked/deeper").c_str(), 0), 0);
-    std::vector<std::string> command;
+    std::unique_ptr<AsOrdinaryUser> user;
     if (geteuid() == 0) {
-        command = {"--reuid=65534", "--regid=65534", "--clear-groups", TEXTSEARCH_CLI_PATH};
-        if (testing::RunProgram("/usr/bin/setpriv", {command[0], command[1], command[2], command[3], "--version"})
-                .exitCode != 0) {
-            chmod((tree / "locked/deeper").c_str(), 0755);
-            GTEST_SKIP() << "cannot run the program as an ordinary user here";
-        }
+        user = std::make_unique<AsOrdinaryUser>(tree.path());
+        if (!user->Usable()) GTEST_SKIP() << "cannot run the program as an ordinary user here";
     }
-    for (const char* arg : {"-i", "--", tree.path().c_str(), ".txt", "needle"}) command.push_back(arg);
-    const Outcome r = geteuid() == 0 ? testing::RunProgram("/usr/bin/setpriv", command)
-                                     : RunCli(std::vector<std::string>(command.begin(), command.end()));
+    ASSERT_EQ(chmod((tree / "locked/deeper").c_str(), 0), 0);
+    const std::vector<std::string> search = {"-i", "--", tree.path(), ".txt", "needle"};
+    const Outcome r = user != nullptr ? user->Run(search) : RunCli(search);
     chmod((tree / "locked/deeper").c_str(), 0755);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.out.find(tree / "open/seen.txt\n"), std::string::npos) << r.out;
@@ -207,10 +239,9 @@ TEST_F(CliTest, ThreadsTheSystemRefusesAreDoneWithout) {
     const Outcome alone = RunCli({"-j", "1", tree.path(), ".txt", "Needle"});
     ASSERT_EQ(alone.exitCode, 0);
     ASSERT_EQ(std::count(alone.out.begin(), alone.out.end(), '\n'), 3);
-    const bool asOrdinaryUser =
-        geteuid() == 0 && testing::RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                                                   TEXTSEARCH_CLI_PATH, "--version"})
-                                  .exitCode == 0;
+    // Six processes and threads for the user, the program among them.
+    std::unique_ptr<AsOrdinaryUser> user;
+    if (geteuid() == 0) user = std::make_unique<AsOrdinaryUser>(tree.path(), std::vector<std::string>{"--nproc=6"});
     for (const char* threads : {"1", "2", "3", "8", "16", "64"}) {
         const std::vector<std::string> search = {TEXTSEARCH_CLI_PATH, "-j", threads, tree.path(), ".txt", "Needle"};
         // An address space of 256 MiB: room for a few threads' stacks only.
@@ -219,11 +250,8 @@ TEST_F(CliTest, ThreadsTheSystemRefusesAreDoneWithout) {
         const Outcome small = testing::RunProgram("/usr/bin/prlimit", command);
         EXPECT_EQ(small.exitCode, 0) << threads << " threads: " << small.err;
         EXPECT_EQ(small.out, alone.out) << threads << " threads";
-        if (!asOrdinaryUser) continue;
-        // Six processes and threads for the user, the program among them.
-        command = {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/prlimit", "--nproc=6", "--"};
-        command.insert(command.end(), search.begin(), search.end());
-        const Outcome few = testing::RunProgram("/usr/bin/setpriv", command);
+        if (user == nullptr || !user->Usable()) continue;
+        const Outcome few = user->Run({"-j", threads, tree.path(), ".txt", "Needle"});
         EXPECT_EQ(few.exitCode, 0) << threads << " threads: " << few.err;
         EXPECT_EQ(few.out, alone.out) << threads << " threads";
     }

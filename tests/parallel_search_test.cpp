@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <type_traits>
 #include <string>
@@ -348,23 +349,42 @@ private:
     std::function<void()> atFirst_;
 };
 
-// While a cold search is held in one folder (6,000 files with the word, more
-// than it keeps undecided at once), the folders it will enter next have
-// been read ahead; then one is given a file, one loses its file, one is
-// removed and made again (with its old inode, where the file system hands
-// that out), one is left alone. Each must be listed as it is when the walk
-// comes to it: the list and the problems are those of the walk alone in
-// the tree as it is then.
-TEST(ParallelSearch, FoldersChangedWhileTheWalkIsHeldAreListedAsTheyAreThen) {
-    constexpr int kHeldFiles = 6000;
+// The hits and problems of `outcome` as a search of the folder `to` would
+// tell them, for a search of the folder `from`: the same tree mirrored.
+Outcome Rerooted(Outcome outcome, const std::string& from, const std::string& to) {
+    const auto reroot = [&](std::string text) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    for (std::u16string& hit : outcome.hits) hit = U16(reroot(U8(hit)));
+    for (std::string& problem : outcome.problems) problem = reroot(problem);
+    return outcome;
+}
+
+// While a search of a tree (or of a share that mirrors it) is held in one
+// folder (more files with the word than it keeps undecided at once), the
+// folders it will enter next have been read ahead; then one is given a
+// file, one loses its file, one is removed and made again (with its old
+// inode, where the file system hands that out), one is left alone, and the
+// search is held a little longer than a listing read ahead is taken on
+// storage whose folder times cannot tell. Each folder must be listed as it
+// is when the walk comes to it: the list and the problems are those of the
+// walk alone in the tree as it is then. `searchedFolder` is made for each
+// run, with the tree settled and not in the page cache: its path, or empty
+// where it cannot be.
+void ExpectFoldersChangedWhileTheWalkIsHeldListedAsTheyAreThen(
+    const TempFolder& tree, const std::function<std::shared_ptr<const std::string>()>& searchedFolder) {
+    constexpr int kHeldFiles = 4200;
     constexpr int kChanged = 4;
-    TempFolder tree;
     tree.MakeFolder("p");
     tree.MakeFolder("q");
-    // The folder listed first makes the search find the disk slow before
-    // the second is listed, so that the second's subfolders are read ahead.
+    // The folder listed first (more files than the search keeps undecided,
+    // so that the walk waits for them) makes the search find the storage
+    // slow before the second is listed, so that the second's subfolders are
+    // read ahead.
     const std::vector<std::string> top = ListingOrder(tree.path());
-    for (int i = 0; i < 2000; ++i) tree.Write(top[0] + "/s" + std::to_string(i), "x");
+    for (int i = 0; i < kHeldFiles; ++i) tree.Write(top[0] + "/s" + std::to_string(i), "x");
     const std::string held = top[1] + "/";
     for (int i = 0; i < kHeldFiles + kChanged; ++i) tree.Write(held + "e" + std::to_string(i), "a needle");
     // The names listed last become the folders that change: the files come first.
@@ -396,19 +416,61 @@ TEST(ParallelSearch, FoldersChangedWhileTheWalkIsHeldAreListedAsTheyAreThen) {
             if (stat(again.c_str(), &after) == 0 && after.st_ino == before.st_ino) break;
         }
         tree.Write(held + changed[2] + "/new.txt", "a needle");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     };
     for (const int workers : {3, 8}) {
         makeChanged();
         testing::WaitUntilSettled();
-        if (!testing::EvictFromPageCache(tree.path())) GTEST_SKIP() << "the page cache cannot be emptied here";
+        const std::shared_ptr<const std::string> searched = searchedFolder();
+        if (searched == nullptr) GTEST_SKIP() << "the tree cannot be searched afresh here";
         HeldAtFirstHit hits(change);
         ProblemLog problems;
         Search(SearchSettings{u"needle", false, false, SystemAnsiCodePage(), workers}, hits, &problems)
-            .Run(U16(tree.path()), u"*.*");
-        const Outcome alone = Searched(tree.path(), u"needle", false, 1);
+            .Run(U16(*searched), u"*.*");
+        const Outcome alone = Rerooted(Searched(tree.path(), u"needle", false, 1), tree.path(), *searched);
         EXPECT_EQ(hits.lines.size(), alone.hits.size()) << workers << " workers";
         EXPECT_EQ(hits.lines, alone.hits) << workers << " workers";
         EXPECT_EQ(problems.told, alone.problems) << workers << " workers";
+    }
+}
+
+TEST(ParallelSearch, FoldersChangedWhileTheWalkIsHeldAreListedAsTheyAreThen) {
+    TempFolder tree;
+    ExpectFoldersChangedWhileTheWalkIsHeldListedAsTheyAreThen(tree, [&tree]() -> std::shared_ptr<const std::string> {
+        if (!testing::EvictFromPageCache(tree.path())) return nullptr;
+        return std::make_shared<const std::string>(tree.path());
+    });
+}
+
+// The same on a share whose client keeps what it learns of attributes for
+// 20 s, as sshfs does, while each listing it asks for is fresh, and on one
+// whose server's clock is 10 s behind this machine's and keeps whole
+// seconds: there a folder's times say nothing of what changed since, and a
+// listing read ahead more than a second before the walk comes to it is
+// read again.
+TEST(ParallelSearch, FoldersChangedOnAShareWhileTheWalkIsHeldAreListedAsTheyAreThen) {
+    for (const std::vector<std::string>& client : {std::vector<std::string>{"--cache-s", "20"},
+                                                   std::vector<std::string>{"--clock-behind-s", "10"}}) {
+        SCOPED_TRACE(client[0]);
+        TempFolder tree;
+        ExpectFoldersChangedWhileTheWalkIsHeldListedAsTheyAreThen(
+            tree, [&tree, &client]() -> std::shared_ptr<const std::string> {
+                // A fresh mount: nothing kept from the run before.
+                struct Mounted {
+                    TempFolder mountPoint;
+                    std::unique_ptr<testing::FuseMount> share;
+                    std::string path;
+                };
+                auto mounted = std::make_shared<Mounted>();
+                std::vector<std::string> arguments = {tree.path(), mounted->mountPoint.path(), "--round-trip-ms",
+                                                      "0.5", "--stats", "/dev/null"};
+                arguments.insert(arguments.end(), client.begin(), client.end());
+                mounted->share = std::make_unique<testing::FuseMount>(TEXTSEARCH_SHARE_FS_PATH, arguments,
+                                                                      mounted->mountPoint.path());
+                if (!mounted->share->Mounted()) return nullptr;
+                mounted->path = mounted->mountPoint.path();
+                return std::shared_ptr<const std::string>(mounted, &mounted->path);
+            });
     }
 }
 #endif

@@ -2,6 +2,7 @@
 // read at one moment are still those a listing made now would read.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace textsearch {
@@ -32,7 +33,26 @@ struct FolderState {
     // the reading, or right after it, could otherwise fall within the same
     // tick of the file system's clock and leave both times as they were.
     bool settled = false;
+    // Whether the folder's times are this machine's own word: its kernel
+    // keeps them, by its own clock, on a local disk or in memory. Where a
+    // share's client serves them from what it keeps (sshfs keeps them 20 s,
+    // NFS up to a minute, while a listing made now is fresh) or a server
+    // stamps them by a clock of its own, and on anything unknown, the times
+    // cannot tell whether the entries changed.
+    bool timesKept = false;
+    // When the state was taken, by the steady clock (SteadyNanoseconds).
+    std::int64_t seenAt = 0;
 };
+
+inline std::int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How long entries read of a folder whose times cannot tell stay current:
+// the kernel's own default keeping of what a FUSE file system says of a
+// name, so that what is taken is no staler than a lookup made now may be.
+inline constexpr std::int64_t kFreshForNanoseconds = 1'000'000'000;
 
 // Whether a folder whose times are `changed` and `modified` counts as settled
 // when its reading begins at `readingBegins`, all in units of which
@@ -48,12 +68,18 @@ inline bool SettledAt(std::int64_t changed, std::int64_t modified, std::int64_t 
     return changed < readingBegins - slack && modified < readingBegins - slack;
 }
 
-// True when entries read of the folder in state `read` are certain to be
-// what a listing of the folder in state `now` would read: the very folder,
-// both times unchanged, and `read` settled. Anything else is listed anew.
+// True when entries read of the folder in state `read` may stand for what a
+// listing of the folder in state `now` would read: the very folder, both
+// times unchanged, and then, where the times are the kernel's own, `read`
+// settled (the entries are certain to be those of now); where they cannot
+// tell, `read` no older than kFreshForNanoseconds at `now`. Anything else is
+// listed anew.
 inline bool StillCurrent(const FolderState& read, const FolderState& now) {
-    return read.settled && read.identity.known && read.identity == now.identity && read.changed == now.changed &&
-           read.modified == now.modified;
+    if (!read.identity.known || read.identity != now.identity || read.changed != now.changed ||
+        read.modified != now.modified)
+        return false;
+    if (read.timesKept) return read.settled;
+    return now.seenAt - read.seenAt <= kFreshForNanoseconds;
 }
 
 }  // namespace textsearch

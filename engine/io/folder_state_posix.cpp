@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "io/owners_kept_posix.h"
+
 namespace textsearch {
 
 namespace {
@@ -25,17 +27,27 @@ FolderIdentity IdentityOf(int fd) {
 }
 
 FolderState StateOf(const struct stat& folder) {
-    return FolderState{IdentityOf(folder), Nanoseconds(folder.st_ctim), Nanoseconds(folder.st_mtim), false};
+    FolderState state;
+    state.identity = IdentityOf(folder);
+    state.changed = Nanoseconds(folder.st_ctim);
+    state.modified = Nanoseconds(folder.st_mtim);
+    state.seenAt = SteadyNanoseconds();
+    return state;
 }
 
 FolderState StateBeforeListing(int fd) {
-    // The clock first: whatever changes after this moment gets a later time.
+    // The clocks first: whatever changes after this moment gets a later time.
+    const std::int64_t seenAt = SteadyNanoseconds();
     timespec now;
     if (clock_gettime(CLOCK_REALTIME, &now) != 0) return {};
     struct stat st;
     if (fstat(fd, &st) != 0) return {};
     FolderState state = StateOf(st);
+    state.seenAt = seenAt;
     state.settled = SettledAt(state.changed, state.modified, Nanoseconds(now), kNanosecondsPerSecond);
+    // The file systems whose owners this kernel keeps are those whose times
+    // it keeps, by its own clock.
+    state.timesKept = KernelKeepsOwners(fd);
     return state;
 }
 

@@ -11,12 +11,13 @@ FolderIdentity IdentityOf(const struct stat& folder);
 // Unknown when the folder's status cannot be read.
 FolderIdentity IdentityOf(int fd);
 
-// The state of a folder as `folder` says it is now, not settled.
+// The state of a folder as `folder` says it is now, not settled, seen now.
 FolderState StateOf(const struct stat& folder);
 
 // The state of the folder open as `fd`, about to be listed: settled when
-// its times were old enough at this moment. Identity unknown (and so never
-// current) when its status cannot be read.
+// its times were old enough at this moment, and whether its file system's
+// times are the kernel's own (KernelKeepsOwners). Identity unknown (and so
+// never current) when its status cannot be read.
 FolderState StateBeforeListing(int fd);
 
 }  // namespace textsearch

@@ -41,6 +41,18 @@ bool KeepsFolderTimes(HANDLE handle) {
     return std::wcscmp(fileSystem, L"NTFS") == 0 || std::wcscmp(fileSystem, L"ReFS") == 0;
 }
 
+// A folder on a share: its times are the server's, as its client keeps
+// them. `folder` is in its long form: "\\?\UNC\server\share\..." or a drive's.
+bool OnAShare(std::wstring_view folder) {
+    constexpr std::wstring_view kUnc = L"\\\\?\\UNC\\";
+    if (folder.starts_with(kUnc)) return true;
+    constexpr std::wstring_view kLong = L"\\\\?\\";
+    if (folder.starts_with(kLong)) folder.remove_prefix(kLong.size());
+    if (folder.size() < 2 || folder[1] != L':') return false;
+    const wchar_t root[] = {folder[0], L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) == DRIVE_REMOTE;
+}
+
 HANDLE OpenForAttributes(std::wstring_view folder) {
     const std::wstring name(folder);
     return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -48,18 +60,22 @@ HANDLE OpenForAttributes(std::wstring_view folder) {
 }
 
 FolderState StateOf(std::wstring_view folder, bool beforeListing) {
+    const std::int64_t seenAt = SteadyNanoseconds();
     FILETIME now{};
     if (beforeListing) GetSystemTimePreciseAsFileTime(&now);
     const HANDLE handle = OpenForAttributes(folder);
     if (handle == INVALID_HANDLE_VALUE) return {};
     FolderState state;
     state.identity = IdentityOf(handle);
+    state.seenAt = seenAt;
     FILE_BASIC_INFO times;
     if (GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times)) {
         state.changed = times.ChangeTime.QuadPart;
         state.modified = times.LastWriteTime.QuadPart;
-        state.settled = beforeListing && KeepsFolderTimes(handle) &&
-                        SettledAt(state.changed, state.modified, Ticks(now), kTicksPerSecond);
+        if (beforeListing) {
+            state.settled = SettledAt(state.changed, state.modified, Ticks(now), kTicksPerSecond);
+            state.timesKept = KeepsFolderTimes(handle) && !OnAShare(folder);
+        }
     }
     CloseHandle(handle);
     return state;

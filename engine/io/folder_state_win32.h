@@ -17,10 +17,11 @@ FolderIdentity IdentityOf(std::wstring_view folder);
 FolderState StateOf(std::wstring_view folder);
 
 // The same for a folder about to be listed: settled when its times were old
-// enough at this moment and its file system keeps them as the rule needs.
+// enough at this moment, with whether its times are the system's own word.
 // Only NTFS and ReFS set a folder's times whenever its entries change (FAT
-// and exFAT leave them), so on any other file system a listing is never
-// settled.
+// and exFAT leave them), and on a share (a UNC path or a mapped drive) the
+// times are a server's, whatever its file system, as its client keeps them:
+// elsewhere the times cannot tell.
 FolderState StateBeforeListing(std::wstring_view folder);
 
 }  // namespace textsearch
