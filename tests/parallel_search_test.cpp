@@ -6,6 +6,7 @@
 // that cannot be read and names that are not UTF-8.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -161,6 +162,42 @@ TEST(ParallelSearch, StartsWorkersOnlyWhenFilesWait) {
             EXPECT_GT(seen.most, before) << "no worker for " << files << " files";
             EXPECT_LE(seen.most, before + 4 + 16) << "more workers than the storage wants";
         }
+    }
+}
+#endif
+
+#ifndef _WIN32
+// On a share whose every request waits 2 ms the search keeps many requests
+// in flight, with as many threads as the round trip wants: up to 256 in all,
+// or as many as it was given when more, beside the caller's own.
+TEST(ParallelSearch, OnAShareTheThreadsStayWithinTheirBound) {
+    TempFolder tree;
+    for (int i = 0; i < 3000; ++i)
+        tree.Write("d" + std::to_string(i % 30) + "/f" + std::to_string(i) + ".txt", i % 10 == 0 ? "a needle" : "hay");
+    for (const int threads : {8, 1024}) {
+        const TempFolder mountPoint;
+        const testing::FuseMount share(TEXTSEARCH_SHARE_FS_PATH,
+                                       {tree.path(), mountPoint.path(), "--round-trip-ms", "2", "--stats", "/dev/null"},
+                                       mountPoint.path());
+        if (!share.Mounted()) GTEST_SKIP() << "FUSE would not mount here";
+        const int before = ThreadsOfThisProcess();
+        std::atomic<bool> searching{true};
+        std::atomic<int> most{0};
+        std::thread sampler([&] {
+            while (searching) {
+                most = std::max(most.load(), ThreadsOfThisProcess());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        ThreadsAtEachHit seen;
+        Search(SearchSettings{u"needle", false, false, 1252, threads}, seen, nullptr).Run(U16(mountPoint.path()), u"*.*");
+        searching = false;
+        sampler.join();
+        EXPECT_EQ(seen.hits, 300) << threads << " threads";
+        const int bound = std::max(threads, 256);
+        EXPECT_GT(std::max(most.load(), seen.most), before + 16) << threads << " threads: no more than on a disk";
+        EXPECT_LE(most.load(), before + 1 + bound) << threads << " threads";  // the sampler too
+        EXPECT_LE(seen.most, before + 1 + bound) << threads << " threads";
     }
 }
 #endif
@@ -349,19 +386,6 @@ private:
     std::function<void()> atFirst_;
 };
 
-// The hits and problems of `outcome` as a search of the folder `to` would
-// tell them, for a search of the folder `from`: the same tree mirrored.
-Outcome Rerooted(Outcome outcome, const std::string& from, const std::string& to) {
-    const auto reroot = [&](std::string text) {
-        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-        return text;
-    };
-    for (std::u16string& hit : outcome.hits) hit = U16(reroot(U8(hit)));
-    for (std::string& problem : outcome.problems) problem = reroot(problem);
-    return outcome;
-}
-
 // While a search of a tree (or of a share that mirrors it) is held in one
 // folder (more files with the word than it keeps undecided at once), the
 // folders it will enter next have been read ahead; then one is given a
@@ -427,7 +451,7 @@ void ExpectFoldersChangedWhileTheWalkIsHeldListedAsTheyAreThen(
         ProblemLog problems;
         Search(SearchSettings{u"needle", false, false, SystemAnsiCodePage(), workers}, hits, &problems)
             .Run(U16(*searched), u"*.*");
-        const Outcome alone = Rerooted(Searched(tree.path(), u"needle", false, 1), tree.path(), *searched);
+        const Outcome alone = testing::Rerooted(Searched(tree.path(), u"needle", false, 1), tree.path(), *searched);
         EXPECT_EQ(hits.lines.size(), alone.hits.size()) << workers << " workers";
         EXPECT_EQ(hits.lines, alone.hits) << workers << " workers";
         EXPECT_EQ(problems.told, alone.problems) << workers << " workers";
@@ -471,6 +495,62 @@ TEST(ParallelSearch, FoldersChangedOnAShareWhileTheWalkIsHeldAreListedAsTheyAreT
                 mounted->path = mounted->mountPoint.path();
                 return std::shared_ptr<const std::string>(mounted, &mounted->path);
             });
+    }
+}
+#endif
+
+#ifndef _WIN32
+// The soft limit of open descriptors lowered to leave only `spare` free,
+// until the object goes.
+class FewDescriptors {
+public:
+    explicit FewDescriptors(int spare) {
+        getrlimit(RLIMIT_NOFILE, &before_);
+        const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator());
+        rlimit lowered = before_;
+        lowered.rlim_cur = static_cast<rlim_t>(open + spare);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~FewDescriptors() { setrlimit(RLIMIT_NOFILE, &before_); }
+    FewDescriptors(const FewDescriptors&) = delete;
+    FewDescriptors& operator=(const FewDescriptors&) = delete;
+
+private:
+    rlimit before_{};
+};
+
+// Under a limit of open descriptors that leaves no folder handle to share
+// with the workers, a folder swapped for a link to a folder outside the
+// tree while its files wait still has its own files searched, those the
+// walk listed: no file is opened by its path while the walk goes on, where
+// the link would lead it outside.
+TEST(ParallelSearch, AFolderSwappedForALinkWhileItsFilesWaitHasItsOwnFilesSearched) {
+    TempFolder tree;
+    const TempFolder outside;
+    for (int i = 0; i < 3000; ++i) {
+        tree.Write("swapped/f" + std::to_string(i) + ".txt", "inside");
+        outside.Write("f" + std::to_string(i) + ".txt", "outside");
+    }
+    // The folder's first file is a hit, handed on while the others wait.
+    const std::string first = ListingOrder(tree / "swapped").front();
+    tree.Write("swapped/" + first, "outside");
+    const std::string swapped = tree / "swapped";
+    const std::string aside = tree / "swapped.aside";
+    for (const int workers : {3, 8}) {
+        HeldAtFirstHit hits([&] {
+            ASSERT_EQ(rename(swapped.c_str(), aside.c_str()), 0);
+            ASSERT_EQ(symlink(outside.path().c_str(), swapped.c_str()), 0);
+        });
+        ProblemLog problems;
+        {
+            const FewDescriptors few(24);
+            Search(SearchSettings{u"outside", false, false, 1252, workers}, hits, &problems).Run(U16(tree.path()), u"*.*");
+        }
+        EXPECT_EQ(hits.lines, std::vector<std::u16string>{U16(swapped + "/" + first)}) << workers << " workers";
+        EXPECT_EQ(problems.told, std::vector<std::string>{}) << workers << " workers";
+        unlink(swapped.c_str());
+        rename(aside.c_str(), swapped.c_str());
     }
 }
 #endif

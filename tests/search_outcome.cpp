@@ -12,6 +12,17 @@ void ProblemLog::FolderFailed(const std::u16string& folder, const std::u16string
     told.push_back("folder " + U8(folder) + ": " + U8(reason));
 }
 
+SearchOutcome Rerooted(SearchOutcome outcome, const std::string& from, const std::string& to) {
+    const auto reroot = [&](std::string text) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    for (std::u16string& hit : outcome.hits) hit = U16(reroot(U8(hit)));
+    for (std::string& problem : outcome.problems) problem = reroot(problem);
+    return outcome;
+}
+
 SearchOutcome SearchedFor(const std::string& folder, const std::u16string& text, bool ignoreCase, int threads,
                           int codePage) {
     TLineList hits;

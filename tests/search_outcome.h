@@ -26,6 +26,10 @@ struct SearchOutcome {
     bool operator==(const SearchOutcome&) const = default;
 };
 
+// `outcome` as a search of the folder `to` would tell it, for a search of
+// the folder `from`: the same tree mirrored, its paths so rewritten.
+SearchOutcome Rerooted(SearchOutcome outcome, const std::string& from, const std::string& to);
+
 // The search of every file under `folder` for `text`, in `codePage`, at
 // `threads` threads.
 SearchOutcome SearchedFor(const std::string& folder, const std::u16string& text, bool ignoreCase, int threads,
