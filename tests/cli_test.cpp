@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <memory>
 
+#ifndef _WIN32
+#include "fuse_mount.h"
+#endif
 #include "run_program.h"
 #include "test_support.h"
 #include "textsearch/version.h"
@@ -254,6 +257,24 @@ TEST_F(CliTest, ThreadsTheSystemRefusesAreDoneWithout) {
         const Outcome few = user->Run({"-j", threads, tree.path(), ".txt", "Needle"});
         EXPECT_EQ(few.exitCode, 0) << threads << " threads: " << few.err;
         EXPECT_EQ(few.out, alone.out) << threads << " threads";
+    }
+}
+
+// A read that fails (a share whose server answers an input/output error) is
+// a failure of that file, named with the system's text, and the exit status
+// says so; the other hits are listed.
+TEST_F(CliTest, AReadThatFailsIsNamedAndExitsTwo) {
+    const TempFolder mountPoint;
+    const testing::FuseMount share(TEXTSEARCH_SHARE_FS_PATH,
+                                   {tree.path(), mountPoint.path(), "--stats", "/dev/null", "--fail-reads", "/a.txt"},
+                                   mountPoint.path());
+    if (!share.Mounted()) GTEST_SKIP() << "FUSE would not mount here";
+    tree.Write("sub/d.txt", "a needle");
+    for (const char* threads : {"1", "3"}) {
+        const Outcome r = RunCli({"-j", threads, "-i", mountPoint.path(), ".txt", "needle"});
+        EXPECT_EQ(r.exitCode, 2) << threads << " threads";
+        EXPECT_EQ(r.out, mountPoint / "sub/d.txt" + "\n") << threads << " threads";
+        EXPECT_EQ(r.err, "textsearch-cli: " + mountPoint / "a.txt" + ": Input/output error\n") << threads << " threads";
     }
 }
 
