@@ -132,6 +132,13 @@ int OpenFolderByPath(std::u16string_view folderText, bool toList) {
 
 int OpenToList(int fd) { return openat(fd, ".", kFolderFlags); }
 
+bool OpenFolders::Chain::KernelKeepsOwnersOf(int fd, const struct stat& facts) const {
+    // A mount point changes the file system; below it, the parent's holds.
+    if (!levels_.empty() && levels_.back().identity.known && facts.st_dev == levels_.back().identity.device)
+        return levels_.back().ownersKept;
+    return KernelKeepsOwners(fd);
+}
+
 std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, const struct stat* facts) {
     std::u16string_view folder = folderText;
     if (!folder.empty() && folder.back() == kPathSeparator) folder.remove_suffix(1);
@@ -164,9 +171,7 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
         const bool enteredByName = parent.currentName != nullptr && !parent.currentIsLink &&
                                    HostBytesFromText(name) == parent.currentName;
         // A mount point changes the file system; below it, the parent's holds.
-        level.ownersKept = facts != nullptr && parent.identity.known && facts->st_dev == parent.identity.device
-                               ? parent.ownersKept
-                               : KernelKeepsOwners(fd);
+        level.ownersKept = facts != nullptr ? KernelKeepsOwnersOf(fd, *facts) : KernelKeepsOwners(fd);
         level.othersCanChange = parent.othersCanChange || !enteredByName || facts == nullptr || !level.ownersKept ||
                                 OthersCanChange(*facts, hasAccessList);
         if (text_.capacity() < text_.size() + name.size() + 1) text_.reserve(2 * (text_.size() + name.size() + 1));

@@ -53,6 +53,12 @@ public:
     // Returns the level's number, for Pop.
     std::size_t Push(std::u16string_view folderText, int fd, const struct stat* facts);
 
+    // Whether this kernel keeps the owners and modes, and so the times, of
+    // the folder open as `fd` with the status `facts`, about to be pushed:
+    // as it does for the newest folder where both lie on one device, else
+    // as its file system's type says (KernelKeepsOwners).
+    bool KernelKeepsOwnersOf(int fd, const struct stat& facts) const;
+
     // Ends the newest level, closing its handle.
     void Pop(std::size_t level);
 

@@ -38,7 +38,9 @@ struct FolderState {
     // share's client serves them from what it keeps (sshfs keeps them 20 s,
     // NFS up to a minute, while a listing made now is fresh) or a server
     // stamps them by a clock of its own, and on anything unknown, the times
-    // cannot tell whether the entries changed.
+    // cannot tell whether the entries changed. Set by whoever takes the
+    // state where it knows; one folder's states all lie on its one file
+    // system, so either of two saying so is enough.
     bool timesKept = false;
     // When the state was taken, by the steady clock (SteadyNanoseconds).
     std::int64_t seenAt = 0;
@@ -78,7 +80,7 @@ inline bool StillCurrent(const FolderState& read, const FolderState& now) {
     if (!read.identity.known || read.identity != now.identity || read.changed != now.changed ||
         read.modified != now.modified)
         return false;
-    if (read.timesKept) return read.settled;
+    if (read.timesKept || now.timesKept) return read.settled;
     return now.seenAt - read.seenAt <= kFreshForNanoseconds;
 }
 

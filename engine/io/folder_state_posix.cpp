@@ -2,8 +2,6 @@
 
 #include <time.h>
 
-#include "io/owners_kept_posix.h"
-
 namespace textsearch {
 
 namespace {
@@ -45,9 +43,6 @@ FolderState StateBeforeListing(int fd) {
     FolderState state = StateOf(st);
     state.seenAt = seenAt;
     state.settled = SettledAt(state.changed, state.modified, Nanoseconds(now), kNanosecondsPerSecond);
-    // The file systems whose owners this kernel keeps are those whose times
-    // it keeps, by its own clock.
-    state.timesKept = KernelKeepsOwners(fd);
     return state;
 }
 

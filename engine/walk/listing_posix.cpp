@@ -17,6 +17,7 @@
 
 #include "io/folder_chain_posix.h"
 #include "io/folder_state_posix.h"
+#include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"
 #include "walk/listing.h"
 #include "walk/listings_ahead.h"
@@ -171,8 +172,13 @@ namespace {
 // folder changing: in a listing read ahead each link is looked at again, as
 // reading now would. Returns 0, or the code of the failure to open it anew.
 int ListWithAhead(ListingsAhead& ahead, std::u16string_view folderText, int& fd, bool asHandle,
-                  const struct stat* facts, Listing& listing) {
-    if (ReadAheadListing ready = ahead.Take(folderText, facts != nullptr ? StateOf(*facts) : FolderState{})) {
+                  const struct stat* facts, OpenFolders::Chain* chain, Listing& listing) {
+    FolderState now;
+    if (facts != nullptr && ahead.Begun()) {
+        now = StateOf(*facts);
+        now.timesKept = chain != nullptr ? chain->KernelKeepsOwnersOf(fd, *facts) : KernelKeepsOwners(fd);
+    }
+    if (ReadAheadListing ready = ahead.Take(folderText, now)) {
         listing.read = std::move(ready->read);
         if (!listing.read->hasLinks) return 0;
         const std::vector<Entry>& entries = listing.read->entries;
@@ -260,7 +266,8 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
         struct stat facts;
         const bool known = fstat(fd, &facts) == 0;
         if (rec.Ahead != nullptr) {
-            if (const int code = ListWithAhead(*rec.Ahead, folder, fd, asHandle, known ? &facts : nullptr, *listing))
+            if (const int code =
+                    ListWithAhead(*rec.Ahead, folder, fd, asHandle, known ? &facts : nullptr, chain, *listing))
                 return code;  // opened as a handle, and not for listing
         } else {
             listing->read = ReadAll(fd);
