@@ -19,8 +19,10 @@ public:
     // The most folder handles a walk keeps, where the limit allows.
     static constexpr std::size_t kMostFolderHandles = 32;
     // The most handles of folders shared with other threads at once, where
-    // the limit allows (see SharedFolder).
-    static constexpr std::size_t kMostSharedFolders = 1024;
+    // the limit allows (see SharedFolder): one for each file a search keeps
+    // undecided at once, so that where descriptors are plenty the walk never
+    // waits for one, however few files each folder holds.
+    static constexpr std::size_t kMostSharedFolders = 4096;
 
     // For a search whose `threads` threads (the walk's among them) each hold
     // at most one file open at a time.
