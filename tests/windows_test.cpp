@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "import_slot.h"
+#include "search_outcome.h"
 #include "textsearch/errors.h"
+#include "textsearch/search.h"
 #include "walk/kelFindFile.h"
 #include "text/load_file_text.h"
 #include "test_support.h"
@@ -123,6 +128,65 @@ TEST(WindowsLoad, ShareModesDecide) {
         EXPECT_EQ(loaded, c.loads) << c.what;
     }
     EXPECT_EQ(LoadFileText(U16(path), false), u"text\r\n");
+}
+
+// This program's reads of files named "broken.txt" fail from a set offset
+// on, as those of a share whose server went away do, while the object lives.
+class BrokenReads {
+public:
+    explicit BrokenReads(std::uint64_t from) {
+        failFrom_ = from;
+        slot_ = testing::Kernel32ImportSlot("ReadFile");
+        EXPECT_NE(slot_, nullptr) << "this program does not import ReadFile";
+        if (slot_ != nullptr) real_ = reinterpret_cast<ReadFileCall>(testing::SwapImport(slot_, reinterpret_cast<void*>(&Read)));
+    }
+    ~BrokenReads() {
+        if (slot_ != nullptr) testing::SwapImport(slot_, reinterpret_cast<void*>(real_));
+    }
+    BrokenReads(const BrokenReads&) = delete;
+    BrokenReads& operator=(const BrokenReads&) = delete;
+
+private:
+    using ReadFileCall = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
+
+    static BOOL WINAPI Read(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED where) {
+        wchar_t name[4096];
+        const DWORD length = GetFinalPathNameByHandleW(file, name, 4096, 0);
+        const std::uint64_t offset =
+            where == nullptr ? 0 : static_cast<std::uint64_t>(where->OffsetHigh) << 32 | where->Offset;
+        if (length > 0 && length < 4096 && std::wstring_view(name, length).ends_with(L"broken.txt") &&
+            offset + count > failFrom_) {
+            SetLastError(ERROR_NETNAME_DELETED);
+            return FALSE;
+        }
+        return real_(file, buffer, count, got, where);
+    }
+
+    static inline ReadFileCall real_ = nullptr;
+    static inline std::uint64_t failFrom_ = 0;
+    void** slot_ = nullptr;
+};
+
+// A read that fails is a failure of its file, named with the system's text,
+// whether it is the first read of the file or a later one; the other hits
+// are listed.
+TEST(WindowsRead, AReadThatFailsIsAFailureOfItsFile) {
+    TempFolder tree;
+    const std::string broken = tree.Write("broken.txt", std::string(300000, 'x') + " needle");
+    const std::string whole = tree.Write("whole.txt", "a needle");
+    for (const std::uint64_t from : {std::uint64_t{0}, std::uint64_t{262144}}) {
+        for (const int threads : {1, 3}) {
+            const BrokenReads reads(from);
+            TLineList hits;
+            testing::ProblemLog problems;
+            Search(SearchSettings{u"needle", false, false, 1252, threads}, hits, &problems).Run(U16(tree.path()), u"*.*");
+            EXPECT_EQ(hits.lines, std::vector<std::u16string>{U16(whole)}) << from << ", " << threads << " threads";
+            ASSERT_EQ(problems.told.size(), 1u) << from << ", " << threads << " threads";
+            const std::string named = "file " + broken + ": Cannot read file \"" + broken + "\". ";
+            EXPECT_EQ(problems.told[0].rfind(named, 0), 0u) << problems.told[0];
+            EXPECT_GT(problems.told[0].size(), named.size()) << "no reason given";
+        }
+    }
 }
 
 }  // namespace
