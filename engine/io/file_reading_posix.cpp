@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "textsearch/errors.h"
+#include "io/early_ends.h"
 #include "io/file_reading.h"
 #include "io/folder_chain_posix.h"
 #include "io/handle_link_posix.h"
@@ -135,7 +136,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
     // cannot tell, every read may wait.
     bool askCacheFirst = waits_ != nullptr;
     std::size_t delivered = 0;
-    off_t endedEarlyAt = -1;
+    EarlyEnds earlyEnds;
     while (delivered < count) {
         // Linux moves at most about 2 GiB per call; ask for less.
         const std::size_t ask = std::min<std::size_t>(count - delivered, std::size_t{1} << 30);
@@ -157,14 +158,11 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
         if (got < 0 && code == EINTR) continue;
         if (got < 0) FailToRead(code);
         if (got == 0) {
-            // The end before the size the file had when opened is the end
-            // only of a file that has shrunk since; one that has not may
-            // have been cut and grown again meanwhile, and is read once more.
             struct stat now;
             if (fstat(fd, &now) != 0) FailToRead(errno);
-            if (now.st_size <= from) break;
-            if (from == endedEarlyAt) FailToRead(EIO);
-            endedEarlyAt = from;
+            const EarlyEnds::Meaning meaning = earlyEnds.At(offset + delivered, static_cast<std::uint64_t>(now.st_size));
+            if (meaning == EarlyEnds::Meaning::End) break;
+            if (meaning == EarlyEnds::Meaning::Failure) FailToRead(EIO);
             continue;
         }
         delivered += static_cast<std::size_t>(got);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "textsearch/errors.h"
+#include "io/early_ends.h"
 #include "io/file_reading.h"
 #include "io/long_path_win32.h"
 #include "io/system_error_text.h"
@@ -102,7 +103,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
     const ReadEvent done;
     auto* at = static_cast<char*>(buffer);
     std::size_t delivered = 0;
-    std::uint64_t endedEarlyAt = UINT64_MAX;
+    EarlyEnds earlyEnds;
     while (delivered < count) {
         const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - delivered, std::size_t{1} << 30));
         const std::uint64_t from = offset + delivered;
@@ -118,14 +119,11 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
         }
         if (!read && GetLastError() != ERROR_HANDLE_EOF) FailToRead(static_cast<int>(GetLastError()));
         if (!read || got == 0) {
-            // The end before the size the file had when opened is the end
-            // only of a file that has shrunk since; one that has not may
-            // have been cut and grown again meanwhile, and is read once more.
             LARGE_INTEGER now;
             if (!GetFileSizeEx(file, &now)) FailToRead(static_cast<int>(GetLastError()));
-            if (static_cast<std::uint64_t>(now.QuadPart) <= from) break;
-            if (from == endedEarlyAt) FailToRead(ERROR_HANDLE_EOF);
-            endedEarlyAt = from;
+            const EarlyEnds::Meaning meaning = earlyEnds.At(from, static_cast<std::uint64_t>(now.QuadPart));
+            if (meaning == EarlyEnds::Meaning::End) break;
+            if (meaning == EarlyEnds::Meaning::Failure) FailToRead(ERROR_HANDLE_EOF);
             continue;
         }
         delivered += got;

@@ -12,6 +12,15 @@ std::int64_t Nanoseconds(const timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
 }
 
+FolderState StateSeenAt(const struct stat& folder, std::int64_t seenAt) {
+    FolderState state;
+    state.identity = IdentityOf(folder);
+    state.changed = Nanoseconds(folder.st_ctim);
+    state.modified = Nanoseconds(folder.st_mtim);
+    state.seenAt = seenAt;
+    return state;
+}
+
 }  // namespace
 
 FolderIdentity IdentityOf(const struct stat& folder) {
@@ -24,14 +33,7 @@ FolderIdentity IdentityOf(int fd) {
     return IdentityOf(st);
 }
 
-FolderState StateOf(const struct stat& folder) {
-    FolderState state;
-    state.identity = IdentityOf(folder);
-    state.changed = Nanoseconds(folder.st_ctim);
-    state.modified = Nanoseconds(folder.st_mtim);
-    state.seenAt = SteadyNanoseconds();
-    return state;
-}
+FolderState StateOf(const struct stat& folder) { return StateSeenAt(folder, SteadyNanoseconds()); }
 
 FolderState StateBeforeListing(int fd) {
     // The clocks first: whatever changes after this moment gets a later time.
@@ -40,8 +42,7 @@ FolderState StateBeforeListing(int fd) {
     if (clock_gettime(CLOCK_REALTIME, &now) != 0) return {};
     struct stat st;
     if (fstat(fd, &st) != 0) return {};
-    FolderState state = StateOf(st);
-    state.seenAt = seenAt;
+    FolderState state = StateSeenAt(st, seenAt);
     state.settled = SettledAt(state.changed, state.modified, Nanoseconds(now), kNanosecondsPerSecond);
     return state;
 }

@@ -67,8 +67,7 @@ public:
             } catch (const EReadError&) {
                 // Blocks later in the file may already be decided: which
                 // failure counts is for a reading in order to find.
-                readFailed_ = true;
-                stop_ = true;
+                LeaveToAReadingInOrder();
                 return;
             }
             scanned_.fetch_add(1);
@@ -76,7 +75,7 @@ public:
     }
 
     BlockVerdict Verdict() const {
-        if (readFailed_ || shrank_) return {false, false};
+        if (inOrder_) return {false, false};
         if (illFormed_) return {true, false};
         const std::uint64_t first = firstEvent_.load();
         if (first == kNone) return {scanned_.load() == blocks_, false};  // no hit, no NUL in what was read
@@ -104,8 +103,7 @@ private:
             static_cast<std::size_t>(std::min<std::uint64_t>(own + std::max<std::size_t>(needleSize_ - 1, 3), size_ - begin));
         const std::size_t got = file_.ReadAt(begin, buffer.data(), wanted);
         if (got < wanted) {
-            shrank_ = true;  // what is gone reads as zero bytes in a reading in order
-            stop_ = true;
+            LeaveToAReadingInOrder();  // the file shrank: what is gone reads as zero bytes there
             return;
         }
         const unsigned char* data = buffer.data();
@@ -130,6 +128,11 @@ private:
         }
     }
 
+    void LeaveToAReadingInOrder() {
+        inOrder_ = true;
+        stop_ = true;
+    }
+
     // Keeps the earliest event: blocks and, within one, the precedence.
     void Note(std::uint64_t block, BlockEvent event) {
         const std::uint64_t packed = block * 4 + static_cast<std::uint64_t>(event);
@@ -149,8 +152,7 @@ private:
     std::atomic<std::uint64_t> next_{0};
     std::atomic<std::uint64_t> scanned_{0};
     std::atomic<std::uint64_t> firstEvent_{kNone};  // block * 4 + event
-    std::atomic<bool> readFailed_{false};
-    std::atomic<bool> shrank_{false};
+    std::atomic<bool> inOrder_{false};  // a read failed, or the file shrank
     std::atomic<bool> illFormed_{false};
     std::atomic<bool> stop_{false};
 };
