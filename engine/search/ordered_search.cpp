@@ -262,8 +262,10 @@ private:
     // or where the system gives no descriptor for it.
     std::shared_ptr<const SharedFolder> ShareFolderOf(const std::u16string& path) {
         if (!OpenFolders::SharesFolders() || !descriptors_.SharesFolders()) return nullptr;
-        // Once nothing is left undecided, every shared handle is back.
-        WaitFor([this] { return descriptors_.RoomForSharedFolder() || delivered_ == issued_; });
+        // Once nothing is left undecided, every shared handle is back. Only
+        // the walk takes handles, so room seen here stays until it does.
+        if (!descriptors_.RoomForSharedFolder())
+            WaitFor([this] { return descriptors_.RoomForSharedFolder() || delivered_ == issued_; });
         return folders_.ShareFolderOf(path, descriptors_);
     }
 
