@@ -180,7 +180,6 @@ TEST(ParallelSearch, OnAShareTheThreadsStayWithinTheirBound) {
                                        {tree.path(), mountPoint.path(), "--round-trip-ms", "2", "--stats", "/dev/null"},
                                        mountPoint.path());
         if (!share.Mounted()) GTEST_SKIP() << "FUSE would not mount here";
-        const int before = ThreadsOfThisProcess();
         std::atomic<bool> searching{true};
         std::atomic<int> most{0};
         std::thread sampler([&] {
@@ -189,6 +188,9 @@ TEST(ParallelSearch, OnAShareTheThreadsStayWithinTheirBound) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
+        // Counted once the sampler runs: it, and any thread a sanitizer's
+        // runtime starts beside the first thread made, are not the search's.
+        const int before = ThreadsOfThisProcess();
         ThreadsAtEachHit seen;
         Search(SearchSettings{u"needle", false, false, 1252, threads}, seen, nullptr).Run(U16(mountPoint.path()), u"*.*");
         searching = false;
@@ -196,8 +198,8 @@ TEST(ParallelSearch, OnAShareTheThreadsStayWithinTheirBound) {
         EXPECT_EQ(seen.hits, 300) << threads << " threads";
         const int bound = std::max(threads, 256);
         EXPECT_GT(std::max(most.load(), seen.most), before + 16) << threads << " threads: no more than on a disk";
-        EXPECT_LE(most.load(), before + 1 + bound) << threads << " threads";  // the sampler too
-        EXPECT_LE(seen.most, before + 1 + bound) << threads << " threads";
+        EXPECT_LE(most.load(), before + bound) << threads << " threads";
+        EXPECT_LE(seen.most, before + bound) << threads << " threads";
     }
 }
 #endif
