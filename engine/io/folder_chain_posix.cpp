@@ -44,6 +44,8 @@ std::u16string_view EntryNameIn(std::u16string_view folder, std::u16string_view 
 OpenFolders::OpenFolders(std::size_t heldFolders) : chain_(std::make_unique<Chain>(heldFolders)) {}
 OpenFolders::~OpenFolders() = default;
 
+void OpenFolders::AtEntry(std::u16string_view path) { chain_->AtEntry(path); }
+
 EntryKind OpenFolders::KnownKind(std::u16string_view path) {
     const char* name;
     EntryKind kind;
@@ -78,6 +80,13 @@ bool OpenFolders::OpensByPath(std::u16string_view path) {
     // A UTF-16 unit takes at most three bytes; only long paths are counted.
     if (path.size() * 3 < PATH_MAX) return true;
     return HostBytesFromText(path).size() < PATH_MAX;
+}
+
+std::u16string_view OpenFolders::Chain::EntryNameOf(std::u16string_view path) const {
+    // The walk built the text it announced from the newest folder's own.
+    if (path.data() == atEntry_.data() && path.size() == atEntry_.size() && path.size() > text_.size())
+        return path.substr(text_.size());
+    return EntryNameIn(text_, path);
 }
 
 OpenFolders::Chain::Chain(std::size_t heldLevels) : heldLevels_(heldLevels > 0 ? heldLevels : 1), self_(geteuid()) {}
@@ -118,7 +127,7 @@ int OpenFolders::Chain::OpenFolder(std::u16string_view folderText, bool toList) 
     std::u16string_view folder = folderText;
     if (!folder.empty() && folder.back() == kPathSeparator) folder.remove_suffix(1);
     if (!levels_.empty() && levels_.back().fd >= 0) {
-        const std::u16string_view name = EntryNameIn(text_, folder);
+        const std::u16string_view name = EntryNameOf(folder);
         if (!name.empty())
             return openat(levels_.back().fd, HostBytesFromText(name).c_str(), toList ? kFolderFlags : kHandleFlags);
     }
@@ -146,7 +155,7 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
     // leaves the chain as it was and `fd` with the caller.
     Level level;
     if (facts != nullptr) level.identity = IdentityOf(*facts);
-    const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameIn(text_, folder);
+    const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameOf(folder);
     if (levels_.size() == levels_.capacity()) levels_.reserve(2 * levels_.size() + 16);
     const auto hasAccessList = [fd] {
         ssize_t asked = fgetxattr(fd, kAccessList, nullptr, 0);
@@ -180,11 +189,13 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
     }
     level.fd = fd;
     levels_.push_back(std::move(level));
+    atEntry_ = {};
     if (levels_.size() > heldLevels_) Release(levels_[levels_.size() - 1 - heldLevels_]);
     return levels_.size() - 1;
 }
 
 void OpenFolders::Chain::Pop(std::size_t level) {
+    atEntry_ = {};
     while (levels_.size() > level) {
         Level& newest = levels_.back();
         Release(newest);
@@ -206,7 +217,7 @@ void OpenFolders::Chain::SetCurrentEntry(std::size_t level, const char* hostName
 }
 
 int OpenFolders::Chain::DuplicateNewest(std::u16string_view path) const {
-    if (levels_.empty() || levels_.back().fd < 0 || EntryNameIn(text_, path).empty()) return -1;
+    if (levels_.empty() || levels_.back().fd < 0 || EntryNameOf(path).empty()) return -1;
     return fcntl(levels_.back().fd, F_DUPFD_CLOEXEC, 0);
 }
 
@@ -214,7 +225,7 @@ int OpenFolders::Chain::HandleFor(std::u16string_view path, const char*& hostNam
     hostName_.clear();
     kind = EntryKind::Unknown;
     if (!levels_.empty() && levels_.back().fd >= 0) {
-        const std::u16string_view name = EntryNameIn(text_, path);
+        const std::u16string_view name = EntryNameOf(path);
         if (!name.empty()) {
             const Level& newest = levels_.back();
             AppendHostBytesFromText(name, hostName_);

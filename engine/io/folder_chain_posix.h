@@ -65,6 +65,10 @@ public:
     // Tells the newest level which of its entries the walk is at.
     void SetCurrentEntry(std::size_t level, const char* hostName, EntryKind kind, bool isLink);
 
+    // The walk is at the entry of the newest folder that `path` names (see
+    // OpenFolders::AtEntry).
+    void AtEntry(std::u16string_view path) { atEntry_ = path; }
+
     // For a `path` that names an entry of the newest folder: that folder's
     // handle, with `kind` set to what the listing knows of the entry (Unknown
     // where others can change the folder) and the returned name to the
@@ -93,6 +97,10 @@ private:
         bool currentIsLink = false;
     };
 
+    // The entry name when `path` is the newest folder's text followed by one
+    // name, else empty.
+    std::u16string_view EntryNameOf(std::u16string_view path) const;
+
     template <typename HasAccessList>
     bool OthersCanChange(const struct stat& folder, HasAccessList hasAccessList);
     bool OthersCanChangeAnyFolderOn(std::u16string_view folderText);
@@ -106,6 +114,7 @@ private:
     std::vector<Level> levels_;
     std::u16string text_;   // the newest folder's text, ending in the separator
     std::string hostName_;  // HandleFor's answer, kept to spare an allocation per file
+    std::u16string_view atEntry_;  // the walk's text of the entry it is at; empty once it has moved on
 };
 
 // Opens the folder `folderText` (empty for the current one) by its path, for

@@ -54,6 +54,13 @@ public:
     // every other is looked at first through a handle that cannot read.
     EntryKind KnownKind(std::u16string_view path);
 
+    // The walk's own text of the entry of the folder being listed that it is
+    // at, handed on next. Until the walk moves on, a `path` given to the
+    // calls here as this very text (the same characters at the same place)
+    // is taken for that entry without its folder part being compared, which
+    // would cost the length of the path for each entry of a deep tree.
+    void AtEntry(std::u16string_view path);
+
     // True when `path` opens by its path alone, from any thread: it is
     // within the host's limit for a path.
     static bool OpensByPath(std::u16string_view path);

@@ -10,6 +10,8 @@ OpenFolders::~OpenFolders() = default;
 
 EntryKind OpenFolders::KnownKind(std::u16string_view) { return EntryKind::Unknown; }
 
+void OpenFolders::AtEntry(std::u16string_view) {}
+
 bool OpenFolders::OpensByPath(std::u16string_view) { return true; }
 
 // A share sees one request for a whole path (SMB opens by the path within

@@ -1,7 +1,10 @@
 #include "walk/kelFindFile.h"
 
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <new>
+#include <unordered_set>
 
 #include "io/open_folders.h"
 #include "walk/listings_ahead.h"
@@ -36,7 +39,15 @@ struct Level {
     bool stop = false;
     int code = 0;          // of the last listing step; the entries run while it is 0
     bool skipped = false;  // ended early: a failure, or a link back into a folder being walked
+    bool inWalkedSet = false;  // its folder's identity is among those being walked
     TSearchRec rec;
+};
+
+struct IdentityHash {
+    std::size_t operator()(const FolderIdentity& folder) const noexcept {
+        const std::hash<std::uint64_t> hash;
+        return hash(folder.inode) ^ (hash(folder.device) * 0x9E3779B97F4A7C15ull) ^ (hash(folder.inodeHigh) << 1);
+    }
 };
 
 // The walk without recursion, so that the depth of a tree is bounded by
@@ -86,7 +97,19 @@ private:
             level.rec.Ahead = ahead_;
             level.code = ListOrTell(path, level.rec);
             path.resize(level.folderLength);
-            if (level.code == 0 && IsBeingWalked(level.rec.Folder)) level.skipped = true;
+            if (level.code == 0 && level.rec.Folder.known) {
+                // A folder is walked once on any one chain: a second time is a
+                // link back into a folder being walked.
+                try {
+                    if (beingWalked_.insert(level.rec.Folder).second) {
+                        level.inWalkedSet = true;
+                    } else {
+                        level.skipped = true;
+                    }
+                } catch (const std::bad_alloc&) {
+                    level.code = OutOfMemoryCode();  // told as a folder that could not be listed
+                }
+            }
         } catch (...) {
             // The level ends at once, with nothing listed.
             level.skipped = true;
@@ -104,10 +127,12 @@ private:
                 if (IsDotOrDotDot(rec.Name)) return false;
                 path += kPathSeparator;
                 path += rec.Name;
+                folders_.AtEntry(path);
                 return Enter(path);
             }
             path += kPathSeparator;
             path += rec.Name;
+            folders_.AtEntry(path);
             visitor_.Visit(path, fkFile, level.stop);
             if (Passes(filter_, rec.Name, extension_)) {
                 visitor_.Visit(path, fkMatch, level.stop);
@@ -155,6 +180,7 @@ private:
             }
         }
         const std::int32_t count = level.count;
+        if (level.inWalkedSet) beingWalked_.erase(level.rec.Folder);
         levels_.pop_back();
         return count;
     }
@@ -172,19 +198,12 @@ private:
         path.resize(folderLength);
     }
 
-    bool IsBeingWalked(const FolderIdentity& folder) const {
-        if (!folder.known) return false;
-        for (std::size_t i = 0; i + 1 < levels_.size(); ++i) {
-            if (levels_[i].rec.Folder == folder) return true;
-        }
-        return false;
-    }
-
     const Filter& filter_;
     TWalkVisitor& visitor_;
     OpenFolders& folders_;
     ListingsAhead* ahead_;
     std::deque<Level> levels_;
+    std::unordered_set<FolderIdentity, IdentityHash> beingWalked_;  // of the levels that list their folder
     std::u16string extension_;
 };
 
