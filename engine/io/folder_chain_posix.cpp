@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +11,6 @@
 
 #include "io/descriptor_budget.h"
 #include "io/file_reading.h"
-#include "io/handle_link_posix.h"
 #include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"
 
@@ -22,12 +20,6 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 constexpr int kHandleFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-constexpr const char* kAccessList = "system.posix_acl_access";
-
-// Whether an access control list beyond the mode's own bits is there; one
-// that cannot be told of counts as there.
-bool HasAccessList(ssize_t asked) { return asked >= 0 || (errno != ENODATA && errno != ENOTSUP); }
 
 // The entry name when `path` is `folder` followed by one name, else empty.
 std::u16string_view EntryNameIn(std::u16string_view folder, std::u16string_view path) {
@@ -89,35 +81,7 @@ std::u16string_view OpenFolders::Chain::EntryNameOf(std::u16string_view path) co
     return EntryNameIn(text_, path);
 }
 
-OpenFolders::Chain::Chain(std::size_t heldLevels) : heldLevels_(heldLevels > 0 ? heldLevels : 1), self_(geteuid()) {}
-
-template <typename HasAccessList>
-bool OpenFolders::Chain::OthersCanChange(const struct stat& folder, HasAccessList hasAccessList) {
-    if (folder.st_uid != self_ && folder.st_uid != 0) return true;
-    if ((folder.st_mode & S_IWOTH) != 0) return true;
-    if ((folder.st_mode & S_IWGRP) == 0) return false;
-    // With an access list the group's bits are its mask, which may let
-    // named users and groups write.
-    return !privateGroup_.Is(folder.st_gid) || hasAccessList();
-}
-
-// Every folder the path names on the way, itself included, as written: a
-// link on the way may be pointed elsewhere by whoever can change the folder
-// it stands in, so a path through a link counts as one others can change.
-bool OpenFolders::Chain::OthersCanChangeAnyFolderOn(std::u16string_view folderText) {
-    std::string path = HostBytesFromText(AbsolutePathText(std::u16string(folderText)));
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    const auto othersCanChange = [this](const std::string& folder) {
-        struct stat st;
-        if (lstat(folder.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return true;
-        return OthersCanChange(st, [&folder] { return HasAccessList(lgetxattr(folder.c_str(), kAccessList, nullptr, 0)); });
-    };
-    if (path.starts_with('/') && othersCanChange("/")) return true;
-    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-        if (othersCanChange(end == std::string::npos ? path : path.substr(0, end))) return true;
-        if (end == std::string::npos) return false;
-    }
-}
+OpenFolders::Chain::Chain(std::size_t heldLevels) : heldLevels_(heldLevels > 0 ? heldLevels : 1) {}
 
 OpenFolders::Chain::~Chain() {
     for (Level& level : levels_) Release(level);
@@ -157,17 +121,9 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
     if (facts != nullptr) level.identity = IdentityOf(*facts);
     const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameOf(folder);
     if (levels_.size() == levels_.capacity()) levels_.reserve(2 * levels_.size() + 16);
-    const auto hasAccessList = [fd] {
-        ssize_t asked = fgetxattr(fd, kAccessList, nullptr, 0);
-        if (asked < 0 && errno == EBADF) {
-            // A handle that cannot read (O_PATH) answers through its link.
-            asked = getxattr(HandleLink(fd).c_str(), kAccessList, nullptr, 0);
-        }
-        return HasAccessList(asked);
-    };
     if (name.empty()) {
         level.ownersKept = KernelKeepsOwners(fd);
-        level.othersCanChange = !level.ownersKept || facts == nullptr || OthersCanChangeAnyFolderOn(folderText);
+        level.othersCanChange = !level.ownersKept || facts == nullptr || trust_.OthersCanChangeAnyFolderOn(folderText);
         level.start = true;
         level.startText.assign(folderText);
         std::u16string text(folderText);
@@ -182,7 +138,7 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
         // A mount point changes the file system; below it, the parent's holds.
         level.ownersKept = facts != nullptr ? KernelKeepsOwnersOf(fd, *facts) : KernelKeepsOwners(fd);
         level.othersCanChange = parent.othersCanChange || !enteredByName || facts == nullptr || !level.ownersKept ||
-                                OthersCanChange(*facts, hasAccessList);
+                                trust_.OthersCanChange(fd, *facts);
         if (text_.capacity() < text_.size() + name.size() + 1) text_.reserve(2 * (text_.size() + name.size() + 1));
         text_ += name;
         text_ += kPathSeparator;

@@ -27,7 +27,7 @@
 
 #include "io/folder_state_posix.h"
 #include "io/open_folders.h"
-#include "io/private_group_posix.h"
+#include "io/folder_trust_posix.h"
 
 namespace textsearch {
 
@@ -101,16 +101,12 @@ private:
     // name, else empty.
     std::u16string_view EntryNameOf(std::u16string_view path) const;
 
-    template <typename HasAccessList>
-    bool OthersCanChange(const struct stat& folder, HasAccessList hasAccessList);
-    bool OthersCanChangeAnyFolderOn(std::u16string_view folderText);
     void Release(Level& level);
     void TakeBack(std::size_t index);
     int OpenChecked(int parent, const std::u16string& name, const FolderIdentity& identity) const;
 
     const std::size_t heldLevels_;
-    const uid_t self_;
-    PrivateGroup privateGroup_;
+    FolderTrust trust_;
     std::vector<Level> levels_;
     std::u16string text_;   // the newest folder's text, ending in the separator
     std::string hostName_;  // HandleFor's answer, kept to spare an allocation per file

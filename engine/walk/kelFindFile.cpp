@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "io/open_folders.h"
+#include "walk/extension_filter.h"
 #include "walk/listings_ahead.h"
 #include "textsearch/host_path.h"
 #include "textsearch/runtime.h"
@@ -16,20 +17,8 @@ namespace textsearch {
 namespace {
 
 constexpr std::u16string_view kListingSuffix = u"*.*";
-constexpr std::u16string_view kCatchAll = u"*.*";
-
-struct Filter {
-    std::u16string lowered;
-    bool passesAll;
-};
 
 bool IsDotOrDotDot(const std::u16string& name) { return name == u"." || name == u".."; }
-
-bool Passes(const Filter& filter, std::u16string_view name, std::u16string& scratch) {
-    scratch.assign(ExtractFileExt(name));
-    LowerCaseInPlace(scratch);
-    return Pos(scratch, filter.lowered) > 0 || filter.passesAll;
-}
 
 // One level: one folder, from its first fkFolder call to the close of its
 // listing.
@@ -56,7 +45,7 @@ struct IdentityHash {
 // after it.
 class Walk {
 public:
-    Walk(const Filter& filter, TWalkVisitor& visitor, OpenFolders& folders, ListingsAhead* ahead)
+    Walk(const ExtensionFilter& filter, TWalkVisitor& visitor, OpenFolders& folders, ListingsAhead* ahead)
         : filter_(filter), visitor_(visitor), folders_(folders), ahead_(ahead) {}
 
     std::int32_t Run(std::u16string& path) {
@@ -134,7 +123,7 @@ private:
             path += rec.Name;
             folders_.AtEntry(path);
             visitor_.Visit(path, fkFile, level.stop);
-            if (Passes(filter_, rec.Name, extension_)) {
+            if (filter_.Passes(rec.Name, extension_)) {
                 visitor_.Visit(path, fkMatch, level.stop);
                 ++level.count;
             }
@@ -198,7 +187,7 @@ private:
         path.resize(folderLength);
     }
 
-    const Filter& filter_;
+    const ExtensionFilter& filter_;
     TWalkVisitor& visitor_;
     OpenFolders& folders_;
     ListingsAhead* ahead_;
@@ -214,8 +203,7 @@ bool IsDirectoryEntry(const TSearchRec& rec) { return (rec.Attr & faDirectory) !
 std::int32_t FindFiles(const std::u16string& Path, const std::u16string& ExtFilter, TWalkVisitor& Visitor,
                        OpenFolders& Folders, ListingsAhead* Ahead) {
     try {
-        Filter filter{LowerCase(ExtFilter), false};
-        filter.passesAll = Pos(kCatchAll, filter.lowered) > 0;
+        const ExtensionFilter filter(ExtFilter);
         std::u16string path = Path;
         return Walk(filter, Visitor, Folders, Ahead).Run(path);
     } catch (...) {

@@ -19,6 +19,7 @@
 #include "io/folder_state_posix.h"
 #include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"
+#include "walk/entries_posix.h"
 #include "walk/listing.h"
 #include "walk/listings_ahead.h"
 
@@ -29,17 +30,9 @@ namespace {
 constexpr std::u16string_view kEveryEntry = u"*.*";
 
 // What FindNext returns once every entry has been taken.
-constexpr int kEndOfListing = -1;
+constexpr int kEndOfListing = kEndOfEntries;
 
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
-
-struct Entry {
-    std::size_t nameAt;  // offset of the name, NUL-terminated, in the names
-    std::int32_t attr;
-    EntryKind kind;
-};
+using Entry = HostEntry;
 
 bool IsSubfolder(const Entry& entry, const char* name) {
     return entry.kind == EntryKind::Folder && (entry.attr & faSymLink) == 0 && !IsDotOrDotDot(name);
@@ -87,57 +80,12 @@ struct Listing {
     std::size_t level = 0;                // in the chain
 };
 
-std::int32_t KindAttributes(EntryKind kind) { return kind == EntryKind::Folder ? faDirectory : 0; }
-
-// What a link leads to, now; a link that leads nowhere is a file.
-EntryKind LinkedKind(int folder, const char* name) {
-    struct stat st;
-    if (fstatat(folder, name, &st, 0) != 0) return EntryKind::Unknown;
-    return S_ISDIR(st.st_mode) ? EntryKind::Folder : S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Special;
-}
-
-// Folder links count as folders, as the walk must enter them.
-EntryKind KindOf(int folder, const dirent64* entry, std::int32_t& attr) {
-    struct stat st;
-    unsigned char type = entry->d_type;
-    if (type == DT_UNKNOWN) {
-        if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Unknown;
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
-    }
-    switch (type) {
-        case DT_DIR: return EntryKind::Folder;
-        case DT_REG: return EntryKind::RegularFile;
-        case DT_LNK:
-            attr |= faSymLink;
-            return LinkedKind(folder, entry->d_name);
-        default: return EntryKind::Special;
-    }
-}
-
-// Reads every entry of the folder open as `fd`, straight from the kernel:
-// the descriptor stays the folder's handle, with no stream of its own.
+// Reads every entry of the folder open as `fd`.
 void ReadEntries(int fd, Entries& read) {
-    alignas(dirent64) char block[16384];
-    for (;;) {
-        const ssize_t got = getdents64(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            if (got < 0) read.endCode = errno;
-            return;
-        }
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(block + at);
-            at += entry->d_reclen;
-            std::int32_t attr = 0;
-            if (entry->d_name[0] == '.' && !IsDotOrDotDot(entry->d_name)) attr |= faHidden;
-            const EntryKind kind = IsDotOrDotDot(entry->d_name) ? EntryKind::Folder : KindOf(fd, entry, attr);
-            const Entry listed{read.names.size(), attr | KindAttributes(kind), kind};
-            read.entries.push_back(listed);
-            read.names.append(entry->d_name);
-            read.names.push_back('\0');
-            if (IsSubfolder(listed, entry->d_name)) ++read.subfolders;
-            if ((attr & faSymLink) != 0) read.hasLinks = true;
-        }
+    read.endCode = ReadHostEntries(fd, read.names, read.entries);
+    for (const Entry& entry : read.entries) {
+        if (IsSubfolder(entry, read.names.c_str() + entry.nameAt)) ++read.subfolders;
+        if ((entry.attr & faSymLink) != 0) read.hasLinks = true;
     }
 }
 

@@ -1,0 +1,41 @@
+// Whether someone other than this user or the system's administrator can
+// change what a folder's entries are: the folder is writable by others, or
+// by a group other than the user's private one (or an access control list
+// grants more), or owned by another user. What a listing saw of an entry of
+// such a folder may be swapped for something else before it is opened.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <mutex>
+#include <string_view>
+
+#include "io/private_group_posix.h"
+
+namespace textsearch {
+
+class FolderTrust {
+public:
+    FolderTrust();
+
+    // The folder open as `fd` (for listing, or only as a handle) with the
+    // status `facts`, on its own: the folders above it are the caller's.
+    // Safe on any number of threads at once.
+    bool OthersCanChange(int fd, const struct stat& facts);
+
+    // Every folder the path names on the way, itself included, as written:
+    // a link on the way may be pointed elsewhere by whoever can change the
+    // folder it stands in, so a path through a link counts as one others
+    // can change.
+    bool OthersCanChangeAnyFolderOn(std::u16string_view folderText);
+
+private:
+    template <typename HasAccessList>
+    bool OthersCanChange(const struct stat& folder, HasAccessList hasAccessList);
+
+    const uid_t self_;
+    std::mutex groupLookup_;  // the private group is looked up once, on the first thread to ask
+    PrivateGroup privateGroup_;
+};
+
+}  // namespace textsearch

@@ -1,0 +1,62 @@
+#include "walk/entries_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "walk/listing.h"
+
+namespace textsearch {
+
+static_assert(KindAttributes(EntryKind::Folder) == faDirectory);
+
+namespace {
+
+EntryKind KindOf(int folder, const dirent64* entry, std::int32_t& attr) {
+    struct stat st;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+        if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Unknown;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+    }
+    switch (type) {
+        case DT_DIR: return EntryKind::Folder;
+        case DT_REG: return EntryKind::RegularFile;
+        case DT_LNK:
+            attr |= faSymLink;
+            return LinkedKind(folder, entry->d_name);
+        default: return EntryKind::Special;
+    }
+}
+
+}  // namespace
+
+EntryKind LinkedKind(int folder, const char* name) {
+    struct stat st;
+    if (fstatat(folder, name, &st, 0) != 0) return EntryKind::Unknown;
+    return S_ISDIR(st.st_mode) ? EntryKind::Folder : S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Special;
+}
+
+int ReadHostEntries(int fd, std::string& names, std::vector<HostEntry>& entries) {
+    alignas(dirent64) char block[16384];
+    for (;;) {
+        const ssize_t got = getdents64(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got < 0 ? errno : kEndOfEntries;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+            at += entry->d_reclen;
+            std::int32_t attr = 0;
+            if (entry->d_name[0] == '.' && !IsDotOrDotDot(entry->d_name)) attr |= faHidden;
+            const EntryKind kind = IsDotOrDotDot(entry->d_name) ? EntryKind::Folder : KindOf(fd, entry, attr);
+            entries.push_back(HostEntry{names.size(), attr | KindAttributes(kind), kind});
+            names.append(entry->d_name);
+            names.push_back('\0');
+        }
+    }
+}
+
+}  // namespace textsearch
