@@ -13,13 +13,13 @@ constexpr std::size_t kSpare = 2;
 
 }  // namespace
 
-DescriptorBudget::DescriptorBudget(std::size_t threads) {
+DescriptorBudget::DescriptorBudget(std::size_t threads, bool walkChain) {
     const std::size_t left = DescriptorsLeft();
     const std::size_t usable = left > kSpare ? left - kSpare : 0;
     const std::size_t needed = kMostFolderHandles + kPerFile * threads;
     if (usable >= needed) {
         files_ = threads;
-        mostSharedFolders_ = std::min(kMostSharedFolders, usable - needed);
+        mostSharedFolders_ = std::min(kMostSharedFolders, usable - needed + (walkChain ? 0 : folderHandles_));
         return;
     }
     // A third to the folders, the rest to the files: one of each at least,
@@ -27,6 +27,7 @@ DescriptorBudget::DescriptorBudget(std::size_t threads) {
     folderHandles_ = std::clamp<std::size_t>(usable / 3, 1, kMostFolderHandles);
     files_ = std::clamp<std::size_t>((usable - std::min(usable, folderHandles_)) / kPerFile, 1, threads);
     waits_ = files_ < threads;
+    if (!walkChain) mostSharedFolders_ = folderHandles_;
 }
 
 bool DescriptorBudget::TakeSharedFolder() {

@@ -25,8 +25,10 @@ public:
     static constexpr std::size_t kMostSharedFolders = 4096;
 
     // For a search whose `threads` threads (the walk's among them) each hold
-    // at most one file open at a time.
-    explicit DescriptorBudget(std::size_t threads);
+    // at most one file open at a time. Without `walkChain` no walk keeps a
+    // chain of folder handles of its own: the folders' share all goes to
+    // those shared between threads.
+    explicit DescriptorBudget(std::size_t threads, bool walkChain = true);
     DescriptorBudget(const DescriptorBudget&) = delete;
     DescriptorBudget& operator=(const DescriptorBudget&) = delete;
 
@@ -38,6 +40,9 @@ public:
     // GiveBackSharedFolder.
     bool TakeSharedFolder();
     void GiveBackSharedFolder() { sharedFolders_.fetch_sub(1, std::memory_order_relaxed); }
+    // One more, held for a moment by a thread that must open a folder again
+    // to go on, beyond the limit where need be; given back as any other.
+    void BorrowSharedFolder() { sharedFolders_.fetch_add(1, std::memory_order_relaxed); }
     // Whether the limit leaves room for any shared folder at all, and
     // whether TakeSharedFolder would now find room for one more.
     bool SharesFolders() const { return mostSharedFolders_ > 0; }

@@ -93,7 +93,7 @@ int OpenFolders::Chain::OpenFolder(std::u16string_view folderText, bool toList) 
     if (!levels_.empty() && levels_.back().fd >= 0) {
         const std::u16string_view name = EntryNameOf(folder);
         if (!name.empty())
-            return openat(levels_.back().fd, HostBytesFromText(name).c_str(), toList ? kFolderFlags : kHandleFlags);
+            return OpenFolderAt(levels_.back().fd, HostBytesFromText(name).c_str(), toList);
     }
     return OpenFolderByPath(folderText, toList);
 }
@@ -101,6 +101,18 @@ int OpenFolders::Chain::OpenFolder(std::u16string_view folderText, bool toList) 
 int OpenFolderByPath(std::u16string_view folderText, bool toList) {
     const std::string host = folderText.empty() ? std::string(".") : HostBytesFromText(folderText);
     return open(host.c_str(), toList ? kFolderFlags : kHandleFlags);
+}
+
+int OpenFolderAt(int parent, const char* hostName, bool toList) {
+    return openat(parent, hostName, toList ? kFolderFlags : kHandleFlags);
+}
+
+int OpenFolderChecked(int parent, const char* hostName, const FolderIdentity& identity) {
+    const int fd = OpenFolderAt(parent, hostName);
+    if (fd < 0) return -1;
+    if (IdentityOf(fd) == identity) return fd;
+    close(fd);
+    return -1;
 }
 
 int OpenToList(int fd) { return openat(fd, ".", kFolderFlags); }
@@ -202,14 +214,6 @@ void OpenFolders::Chain::Release(Level& level) {
     level.fd = -1;
 }
 
-int OpenFolders::Chain::OpenChecked(int parent, const std::u16string& name, const FolderIdentity& identity) const {
-    const int fd = openat(parent, name.empty() ? "." : HostBytesFromText(name).c_str(), kFolderFlags);
-    if (fd < 0) return -1;
-    if (IdentityOf(fd) == identity) return fd;
-    close(fd);
-    return -1;
-}
-
 // The level below holds its handle; its ".." is the folder unless the walk
 // came through a link or the tree changed, and then the folder is opened
 // again from the nearest start above, name by name. A folder that cannot be
@@ -219,7 +223,7 @@ void OpenFolders::Chain::TakeBack(std::size_t index) {
     if (level.fd >= 0 || !level.identity.known) return;
     const Level& below = levels_[index + 1];
     if (!below.start && below.fd >= 0) {
-        level.fd = OpenChecked(below.fd, u"..", level.identity);
+        level.fd = OpenFolderChecked(below.fd, "..", level.identity);
         if (level.fd >= 0) return;
     }
     std::size_t from = index;
@@ -230,7 +234,7 @@ void OpenFolders::Chain::TakeBack(std::size_t index) {
         fd = -1;
     }
     for (std::size_t i = from + 1; fd >= 0 && i <= index; ++i) {
-        const int next = OpenChecked(fd, levels_[i].name, levels_[i].identity);
+        const int next = OpenFolderChecked(fd, HostBytesFromText(levels_[i].name).c_str(), levels_[i].identity);
         close(fd);
         fd = next;
     }

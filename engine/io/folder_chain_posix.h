@@ -103,7 +103,6 @@ private:
 
     void Release(Level& level);
     void TakeBack(std::size_t index);
-    int OpenChecked(int parent, const std::u16string& name, const FolderIdentity& identity) const;
 
     const std::size_t heldLevels_;
     FolderTrust trust_;
@@ -117,6 +116,15 @@ private:
 // listing or, with `toList` false, only as a handle (see OpenFolder).
 // Returns the descriptor, or -1 with errno set.
 int OpenFolderByPath(std::u16string_view folderText, bool toList = true);
+
+// Opens the folder `hostName` of the folder open as `parent` for listing,
+// or with `toList` false only as a handle (see OpenFolder). A link there is
+// followed. Returns the descriptor, or -1 with errno set.
+int OpenFolderAt(int parent, const char* hostName, bool toList = true);
+
+// The folder `hostName` of the folder open as `parent` opened for listing
+// when it is still the folder `identity`; -1 otherwise.
+int OpenFolderChecked(int parent, const char* hostName, const FolderIdentity& identity);
 
 // The folder open as the handle `fd` (see OpenFolder) opened anew for
 // listing; -1 with errno set when it cannot be.

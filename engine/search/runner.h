@@ -23,6 +23,8 @@ public:
 // set, the code page a supported one, the threads a number of workers.
 std::unique_ptr<SearchRunner> MakeWalkAloneRunner(const SearchSettings& settings, TResultLines& hits,
                                                   TSearchProblems* problems);
+std::unique_ptr<SearchRunner> MakeParallelRunner(const SearchSettings& settings, TResultLines& hits,
+                                                 TSearchProblems* problems);
 std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, TResultLines& hits,
                                                 TSearchProblems* problems);
 

@@ -97,7 +97,7 @@ std::unique_ptr<SearchRunner> MakeWalkAloneRunner(const SearchSettings& settings
 Search::Search(const SearchSettings& given, TResultLines& hits, TSearchProblems* problems) {
     const SearchSettings settings = Resolved(given);
     runner_ = settings.threads == 1 ? MakeWalkAloneRunner(settings, hits, problems)
-                                    : MakeOrderedRunner(settings, hits, problems);
+                                    : MakeParallelRunner(settings, hits, problems);
 }
 
 Search::~Search() = default;

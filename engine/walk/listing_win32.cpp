@@ -13,6 +13,7 @@
 
 #include "io/folder_state_win32.h"
 #include "io/long_path_win32.h"
+#include "walk/find_win32.h"
 #include "walk/listing.h"
 #include "walk/listings_ahead.h"
 
@@ -27,22 +28,12 @@ void TakeEntry(const WIN32_FIND_DATAW& data, TSearchRec& rec) {
     rec.Name.assign(reinterpret_cast<const char16_t*>(data.cFileName));
 }
 
-// The listing's first entry: no short names asked for, and large fetches,
-// which on a share take fewer round trips.
-HANDLE FindFirstEntry(const wchar_t* pattern, WIN32_FIND_DATAW& data) {
-    return FindFirstFileExW(pattern, FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                            FIND_FIRST_EX_LARGE_FETCH);
-}
-
 bool Excluded(const WIN32_FIND_DATAW& data, const TSearchRec& rec) {
     return (static_cast<std::int32_t>(data.dwFileAttributes) & rec.ExcludeAttr) != 0;
 }
 
-// The folder a pattern (in its long form) lists: the pattern without its
-// "*.*", so that its trailing separator keeps a drive's root the root.
-std::wstring_view FolderOf(std::wstring_view pattern) {
-    return pattern.substr(0, pattern.size() >= kEveryEntry.size() ? pattern.size() - kEveryEntry.size() : 0);
-}
+// The folder a pattern (in its long form) lists.
+std::wstring_view FolderOf(std::wstring_view pattern) { return FolderOfPattern(pattern, kEveryEntry.size()); }
 
 bool IsDotOrDotDot(std::u16string_view name) { return name == u"." || name == u".."; }
 

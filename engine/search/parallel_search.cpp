@@ -1,0 +1,568 @@
+// The search on several threads with its hits still in walk order. Every
+// thread, the caller's among them, lists folders and decides files as they
+// come (WalkTree keeps them in walk order), and the caller's thread alone
+// hands the answers on, each as soon as everything before it in walk order
+// is decided. Work goes by pieces: a folder to list, or a run of files of
+// one folder, so that a thread takes the lock once a piece, takes the next
+// piece without sleeping while there is one, and a thread that sleeps is
+// woken only for a piece of its own.
+//
+// As many threads as the search was given run at once. It starts with the
+// caller's alone, and starts a worker whenever a piece waits and no thread
+// is free, up to that number. Whenever a thread's open, read or listing
+// must wait for the storage, its core goes to a worker standing by, and
+// when none stands by while work waits, one more is started, as many in
+// all as the storage's round trip wants (StorageSpeed::InFlightWanted), up
+// to kMostWorkers: the requests in flight follow the storage (a disk that
+// wants many reads at once, a share whose every request is a round trip),
+// not the number of cores. A read the page cache says would wait counts as
+// a wait; so does every open, read and listing that cannot tell, once the
+// storage is found slow by how long the opens and reads take. With the
+// files in the page cache nothing waits and no worker is added. On slow
+// storage the files are taken one at a time from each folder in turn.
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "io/file_reading.h"
+#include "io/open_folders.h"
+#include "io/system_error_text.h"
+#include "match/text_match.h"
+#include "search/memory_room.h"
+#include "search/runner.h"
+#include "search/storage_speed.h"
+#include "search/walk_tree.h"
+#include "textsearch/errors.h"
+#include "textsearch/host_path.h"
+#include "walk/folder_lister.h"
+#include "walk/listing.h"
+
+namespace textsearch {
+
+namespace {
+
+// Files listed and not yet handed on, beyond which only the folder the
+// head of the walk waits for is listed.
+constexpr std::size_t kWindow = 4096;
+
+// Workers in all at the most, when the search is given fewer threads:
+// enough requests in flight for a share with a round trip of a few
+// milliseconds to deliver its speed.
+constexpr std::size_t kMostWorkers = 256;
+
+// Files read at once by the workers started for waits: each holds a piece
+// of the file and its decoding, so that this bounds the search's memory,
+// while the opens and lookups in flight are bounded only by the workers.
+constexpr std::size_t kMostFileBuffers = 64;
+
+// Workers in all at the least once requests wait: enough reads in flight
+// for a solid-state disk to deliver its speed.
+constexpr std::size_t kWorkersForADisk = 16;
+
+// What must stay free beside a newly started worker: the buffers of a few
+// matchers and the window's paths.
+constexpr std::size_t kHeadroomBytes = std::size_t{32} << 20;
+
+// The most files of a run: enough to make the lock's cost per file small,
+// few enough for a folder's files to spread over the threads.
+constexpr std::size_t kMostFilesPerRun = 32;
+
+// A large file's shared task, and the workers in it.
+struct SharedTask {
+    const std::function<void()>* task;
+    int inside = 0;    // threads running it
+    bool open = true;  // false once a run of it found nothing left
+};
+
+class ParallelSearch : public SearchRunner, private SharedWork {
+public:
+    ParallelSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
+        : settings_(settings),
+          cores_(settings.threads),
+          mostWorkers_(std::max(static_cast<std::size_t>(settings.threads), kMostWorkers)),
+          descriptors_(mostWorkers_ + 1, false),  // the workers and the caller's thread
+          hits_(hits),
+          problems_(problems) {
+        threads_.reserve(mostWorkers_ + 1);
+        workers_.reserve(mostWorkers_);
+        sharedTasks_.reserve(mostWorkers_ + 1);
+        threads_.push_back(std::make_unique<Thread>(*this, nullptr));  // the caller's
+    }
+
+    ~ParallelSearch() override {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        work_.notify_all();
+        // A worker may still start another until it sees the end; the room
+        // reserved keeps every thread where it is.
+        for (std::size_t i = 0;; ++i) {
+            std::thread* worker;
+            {
+                const std::lock_guard lock(mutex_);
+                if (i >= workers_.size()) break;
+                worker = &workers_[i];
+            }
+            worker->join();
+        }
+    }
+
+    std::int32_t Run(const std::u16string& folder, const std::u16string& extensions) override {
+        if (folder.empty()) return 0;
+        std::u16string_view start(folder);
+        if (start.back() == kPathSeparator) start.remove_suffix(1);
+        auto tree = std::make_unique<WalkTree>(start, extensions, kWindow);
+        {
+            const std::lock_guard lock(mutex_);
+            tree_ = std::move(tree);
+            failed_ = 0;
+        }
+        Thread& self = *threads_.front();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (tree_->HeadReady()) {
+                HandOnWhatIsReady(lock);
+                continue;
+            }
+            if (tree_->Over()) break;
+            if (running_ < cores_ && HasWork()) {
+                ++running_;
+                DoOnePiece(self, lock);
+                --running_;
+                continue;
+            }
+            callerWaits_ = true;
+            head_.wait(lock, [this] { return tree_->HeadReady() || (running_ < cores_ && HasWork()); });
+            callerWaits_ = false;
+        }
+        const auto passed = static_cast<std::int32_t>(tree_->Passed());
+        tree_.reset();
+        return passed - failed_;
+    }
+
+private:
+    // One thread of the search: its matcher, what its requests tell the
+    // search, and its own room for a path.
+    class Thread final : public DiskWaits {
+    public:
+        Thread(ParallelSearch& search, BufferPool* lent)
+            : search_(search),
+              requests_(search.speed_),
+              matcher(MatcherFor(search.settings_, &search, search.descriptors_, this, lent)) {}
+
+        void WaitBegins() override { search_.WaitBegins(); }
+        void WaitEnds() override { search_.WaitEnds(); }
+        bool StorageIsSlow() const override { return search_.speed_.Slow(); }
+        void Took(std::chrono::nanoseconds elapsed) override { requests_.Took(elapsed); }
+
+    private:
+        ParallelSearch& search_;
+        StorageSpeed::Requests requests_;
+
+    public:
+        std::unique_ptr<TextMatcher> matcher;
+        std::u16string path;     // of the file being decided
+        WalkTree::WayBack wayBack;  // scratch for a folder opened again
+    };
+
+    bool HasWork() const {
+        if (OpenSharedTask() != nullptr) return true;
+        return tree_ != nullptr && (tree_->HasFiles() || tree_->HasFolderToTake());
+    }
+
+    // With the lock held and HasWork: does one piece of work, the lock let
+    // go meanwhile.
+    void DoOnePiece(Thread& self, std::unique_lock<std::mutex>& lock) {
+        if (SharedTask* shared = OpenSharedTask()) {
+            HelpWith(*shared, lock);
+            return;
+        }
+        const bool filesAreFew = tree_->FilesWaiting() < static_cast<std::size_t>(cores_) * kMostFilesPerRun;
+        if (tree_->HasFolderToTake() && (filesAreFew || !tree_->HasFiles())) {
+            if (WalkTree::Folder* folder = tree_->TakeFolder()) {
+                ListFolder(self, *folder, lock);
+                return;
+            }
+        }
+        if (tree_->HasFiles()) DecideRun(self, lock);
+    }
+
+    // Wakes `pieces` threads standing by (the caller's first), and starts
+    // workers while too few stand by.
+    void WakeFor(std::size_t pieces) {
+        if (pieces == 0) return;
+        if (callerWaits_) {
+            head_.notify_one();
+            --pieces;
+        }
+        const auto idle = static_cast<std::size_t>(idleWorkers_);
+        const std::size_t wake = std::min(pieces, idle);
+        for (std::size_t i = 0; i < wake; ++i) work_.notify_one();
+        for (std::size_t more = pieces - wake; more > 0 && AddWorkerForWork(); --more) {
+        }
+    }
+
+    void ListFolder(Thread& self, WalkTree::Folder& folder, std::unique_lock<std::mutex>& lock) {
+        std::shared_ptr<const SharedFolder> parentHandle;
+        FolderPlace place = tree_->PlaceOf(folder, parentHandle);
+        const bool openedAgain = place.parent != nullptr && parentHandle == nullptr && OpenFolders::SharesFolders();
+        if (openedAgain) tree_->WayBackToParentOf(folder, self.wayBack);
+        lock.unlock();
+        FolderListing listing;
+        std::shared_ptr<const SharedFolder> handle;
+        try {
+            if (openedAgain) {
+                parentHandle = OpenAgain(self.wayBack, listing.code);
+                place.parentHandle = parentHandle != nullptr ? parentHandle->Handle() : -1;
+            }
+            if (!openedAgain || parentHandle != nullptr) {
+                // A folder open for listing takes a file's turn.
+                const DescriptorBudget::FileTurn turn(&descriptors_);
+                std::optional<DiskWait> wait;
+                if (speed_.Slow()) wait.emplace(&self);
+                listing = lister_.List(place);
+            }
+            handle = KeepHandle(listing.handle);
+        } catch (const std::bad_alloc&) {
+            FolderLister::CloseFolderHandle(listing.handle);
+            listing = FolderListing();
+            listing.code = OutOfMemoryCode();
+        }
+        listing.handle = -1;
+        parentHandle.reset();
+        lock.lock();
+        const std::size_t pieces = tree_->Listed(folder, std::move(listing), std::move(handle));
+        // This thread takes one of them itself.
+        WakeFor(pieces > 0 ? pieces - 1 : 0);
+        if (tree_->HeadReady() && callerWaits_) head_.notify_one();
+    }
+
+    // The folder's handle, kept for its files and subfolders while the
+    // budget has room for it; otherwise closed.
+    std::shared_ptr<const SharedFolder> KeepHandle(std::intptr_t handle) {
+        if (handle < 0) return nullptr;
+        if (!descriptors_.TakeSharedFolder()) {
+            FolderLister::CloseFolderHandle(handle);
+            return nullptr;
+        }
+        try {
+            return std::make_shared<const SharedFolder>(handle, descriptors_);
+        } catch (const std::bad_alloc&) {
+            FolderLister::CloseFolderHandle(handle);
+            descriptors_.GiveBackSharedFolder();
+            throw;
+        }
+    }
+
+    // A folder whose handle was not kept, opened again for a moment by the
+    // way back to it; null with `code` set when it is no longer there, or
+    // no longer the folder that was listed.
+    std::shared_ptr<const SharedFolder> OpenAgain(const WalkTree::WayBack& way, int& code) {
+        std::intptr_t at = -1;
+        bool own = false;
+        if (way.from != nullptr) {
+            at = way.from->Handle();
+        } else {
+            at = FolderLister::ReopenStart(way.startPath, way.startIdentity);
+            own = true;
+        }
+        for (const auto& [name, identity] : way.down) {
+            if (at < 0) break;
+            const std::intptr_t next = FolderLister::Reopen(at, name, identity);
+            if (own) FolderLister::CloseFolderHandle(at);
+            at = next;
+            own = true;
+        }
+        if (at < 0 || !own) {
+            code = ENOENT;
+            return nullptr;
+        }
+        descriptors_.BorrowSharedFolder();
+        try {
+            return std::make_shared<const SharedFolder>(at, descriptors_);
+        } catch (const std::bad_alloc&) {
+            FolderLister::CloseFolderHandle(at);
+            descriptors_.GiveBackSharedFolder();
+            throw;
+        }
+    }
+
+    void DecideRun(Thread& self, std::unique_lock<std::mutex>& lock) {
+        const bool spread = speed_.Slow();
+        const std::size_t most =
+            spread ? 1 : std::clamp<std::size_t>(tree_->FilesWaiting() / static_cast<std::size_t>(cores_), 1, kMostFilesPerRun);
+        const WalkTree::FileRun run = tree_->TakeFiles(most, spread);
+        std::shared_ptr<const SharedFolder> handle = tree_->HandleOf(run);
+        const bool openedAgain = handle == nullptr && OpenFolders::SharesFolders();
+        if (openedAgain) tree_->WayBackTo(run, self.wayBack);
+        // More of the folder waits: a thread standing by takes it.
+        if (tree_->HasFiles() && idleWorkers_ > 0 && running_ < cores_) work_.notify_one();
+        lock.unlock();
+        int openCode = 0;
+        if (openedAgain) {
+            try {
+                handle = OpenAgain(self.wayBack, openCode);
+            } catch (const std::bad_alloc&) {
+                openCode = OutOfMemoryCode();
+            }
+        }
+        const std::u16string& folderPath = tree_->PathOf(run);
+        for (std::uint32_t i = 0; i < run.count; ++i) {
+            WalkTree::Answer& answer = tree_->AnswerOf(run, i);
+            try {
+                self.path.assign(folderPath);
+                self.path += kPathSeparator;
+                self.path += tree_->NameOf(run, i);
+                if (openedAgain && handle == nullptr) {
+                    answer.failure = std::make_exception_ptr(EFOpenError(AbsolutePathText(self.path), SystemErrorText(openCode)));
+                } else {
+                    Decide(*self.matcher, self.path, tree_->KnownKindOf(run, i), handle, answer);
+                }
+                if (answer.hit || answer.failure) answer.path = self.path;
+            } catch (const std::bad_alloc&) {
+                answer.hit = false;
+                answer.failure = std::make_exception_ptr(EOutOfMemory());
+                answer.outOfMemory = true;
+                answer.folder = handle;
+                answer.known = tree_->KnownKindOf(run, i);
+                // The path is made again at the try again, from what is left.
+                try {
+                    answer.path.assign(folderPath);
+                    answer.path += kPathSeparator;
+                    answer.path += tree_->NameOf(run, i);
+                } catch (const std::bad_alloc&) {
+                    answer.outOfMemory = false;  // lost, and told as lost
+                }
+            }
+        }
+        handle.reset();
+        lock.lock();
+        if (tree_->Decided(run) && callerWaits_) head_.notify_one();
+    }
+
+    static void Decide(TextMatcher& matcher, const std::u16string& path, EntryKind known,
+                       const std::shared_ptr<const SharedFolder>& folder, WalkTree::Answer& answer) {
+        try {
+            answer.hit = matcher.FileContains(path, nullptr, known, folder.get());
+        } catch (const EOutOfMemory&) {
+            answer.failure = std::current_exception();
+            answer.outOfMemory = true;
+            answer.folder = folder;
+            answer.known = known;
+        } catch (...) {
+            answer.failure = std::current_exception();
+        }
+    }
+
+    // With the lock held: hands on every answer the head of the walk has
+    // reached, the lock let go meanwhile.
+    void HandOnWhatIsReady(std::unique_lock<std::mutex>& lock) {
+        tree_->TakeDeliveries(ready_);
+        lock.unlock();
+        for (WalkTree::Delivery& delivery : ready_) HandOn(delivery);
+        ready_.clear();
+        lock.lock();
+    }
+
+    // As the walk absorbs a failing visitor, a failing sink loses one item only.
+    void HandOn(WalkTree::Delivery& delivery) {
+        using Kind = WalkTree::Delivery::Kind;
+        if (delivery.kind == Kind::TryAgain) {
+            // Workers' buffers may take the memory that one thread would
+            // still find: the caller's thread tries again before the file
+            // is lost.
+            WalkTree::Answer answer;
+            Decide(*threads_.front()->matcher, delivery.path, delivery.known, delivery.folder, answer);
+            delivery.folder.reset();
+            delivery.failure = std::move(answer.failure);
+            delivery.kind = delivery.failure ? Kind::FileFailed : answer.hit ? Kind::Hit : Kind::TryAgain;
+        }
+        try {
+            switch (delivery.kind) {
+                case Kind::FolderFailed:
+                    if (problems_ != nullptr) problems_->FolderFailed(delivery.path, SystemErrorText(delivery.code));
+                    break;
+                case Kind::FileFailed:
+                    ++failed_;
+                    TellFileFailure(problems_, delivery.path, delivery.failure);
+                    break;
+                case Kind::Hit: hits_.Append(delivery.path); break;
+                case Kind::TryAgain: break;  // decided again: no hit
+            }
+        } catch (...) {
+        }
+    }
+
+    // The lock held: starts one more worker while the storage's round trip
+    // wants more requests in flight; false when it wants no more or no more
+    // can start.
+    bool AddWorkerForWaits() {
+        if (workers_.size() >= speed_.InFlightWanted(kWorkersForADisk, mostWorkers_)) return false;
+        return AddWorker();
+    }
+
+    // The lock held: starts one more worker while fewer than the search's
+    // threads run, the caller's among them; false otherwise.
+    bool AddWorkerForWork() {
+        if (workers_.size() + 1 >= static_cast<std::size_t>(cores_)) return false;
+        return AddWorker();
+    }
+
+    // The lock held: starts one more worker; false when no more can start.
+    // A worker's matcher is made here, where a failure means one worker
+    // less: a worker's own thread never fails.
+    bool AddWorker() {
+        if (workers_.size() >= mostWorkers_ || workersRefused_ || stopping_) return false;
+        // Under a limit of address space, each thread's stack takes its
+        // share: a worker starts only while room for the search's own
+        // buffers stays beside it.
+        if (!MemoryRoomLeft(kHeadroomBytes)) {
+            workersRefused_ = true;
+            return false;
+        }
+        try {
+            // The search's own number of threads keep buffers of their own;
+            // those started for waits borrow them file by file, so that
+            // while they stand by they hold none.
+            BufferPool* const lent = workers_.size() + 1 < static_cast<std::size_t>(cores_) ? nullptr : &buffers_;
+            threads_.push_back(std::make_unique<Thread>(*this, lent));  // within the room reserved
+            Thread& thread = *threads_.back();
+            workers_.emplace_back([this, &thread] { Work(thread); });
+            ++startingWorkers_;
+            return true;
+        } catch (const std::system_error&) {
+            // The system starts no more threads: the search goes on with those it has.
+        } catch (const std::bad_alloc&) {
+            // Nor has it room for more.
+        }
+        if (threads_.size() > workers_.size() + 1) threads_.pop_back();
+        workersRefused_ = true;
+        return false;
+    }
+
+    void Work(Thread& self) {
+        std::unique_lock lock(mutex_);
+        --startingWorkers_;
+        for (;;) {
+            ++idleWorkers_;
+            work_.wait(lock, [this] { return stopping_ || (running_ < cores_ && HasWork()); });
+            --idleWorkers_;
+            if (stopping_) return;
+            ++running_;
+            DoOnePiece(self, lock);
+            --running_;
+        }
+    }
+
+    // A thread's request waits for the storage: its core goes to a thread
+    // standing by, or to a new one when none does.
+    void WaitBegins() {
+        bool wake;
+        {
+            const std::lock_guard lock(mutex_);
+            --running_;
+            wake = HasWork() && (idleWorkers_ > 0 || !AddWorkerForWaits());
+        }
+        if (wake) work_.notify_one();
+    }
+
+    // Back from the storage, the thread runs at once: for a moment more
+    // threads than cores may run, until enough of them have finished a piece.
+    void WaitEnds() {
+        const std::lock_guard lock(mutex_);
+        ++running_;
+    }
+
+    // A thread with nothing else to do helps with a large file of another.
+    void Share(const std::function<void()>& task) override {
+        SharedTask shared{&task};
+        bool helpersWait;
+        {
+            const std::lock_guard lock(mutex_);
+            sharedTasks_.push_back(&shared);  // within the room reserved
+            // A large file is work for every thread the search has.
+            while (AddWorkerForWork()) {
+            }
+            helpersWait = idleWorkers_ > 0 && running_ < cores_;
+        }
+        if (helpersWait) work_.notify_all();
+        const auto withdraw = [this, &shared] {
+            std::unique_lock lock(mutex_);
+            sharedTasks_.erase(std::find(sharedTasks_.begin(), sharedTasks_.end(), &shared));
+            helpersLeft_.wait(lock, [&shared] { return shared.inside == 0; });
+        };
+        try {
+            task();
+        } catch (...) {
+            withdraw();
+            throw;
+        }
+        withdraw();
+    }
+
+    SharedTask* OpenSharedTask() const {
+        for (SharedTask* shared : sharedTasks_)
+            if (shared->open) return shared;
+        return nullptr;
+    }
+
+    void HelpWith(SharedTask& shared, std::unique_lock<std::mutex>& lock) {
+        ++shared.inside;
+        lock.unlock();
+        try {
+            (*shared.task)();
+        } catch (...) {
+            // What a helper could not do is left to the file's owner.
+        }
+        lock.lock();
+        shared.open = false;  // what is left of it is already in hand
+        if (--shared.inside == 0) helpersLeft_.notify_all();
+    }
+
+    const SearchSettings settings_;
+    const int cores_;  // threads that run at once, the caller's among them
+    const std::size_t mostWorkers_;
+    DescriptorBudget descriptors_;
+    BufferPool buffers_{kMostFileBuffers};  // the workers' files'
+    StorageSpeed speed_;
+    FolderLister lister_;
+    TResultLines& hits_;
+    TSearchProblems* problems_;
+    std::int32_t failed_ = 0;
+    std::vector<WalkTree::Delivery> ready_;  // taken from the head, to hand on
+
+    mutable std::mutex mutex_;
+    std::condition_variable work_;         // a piece of work waits, or the search ends
+    std::condition_variable head_;         // the head of the walk can move on, or work waits for the caller
+    std::condition_variable helpersLeft_;  // a thread left a shared task
+    std::unique_ptr<WalkTree> tree_;       // of the search under way
+    std::vector<SharedTask*> sharedTasks_;
+    int idleWorkers_ = 0;      // waiting for work
+    int startingWorkers_ = 0;  // started, not yet come for work
+    int running_ = 0;          // threads holding a core: working, not waiting for the storage
+    bool callerWaits_ = false;
+    bool stopping_ = false;
+    bool workersRefused_ = false;  // the system would start no more
+    std::vector<std::unique_ptr<Thread>> threads_;  // the caller's first, then one a worker
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+std::unique_ptr<SearchRunner> MakeParallelRunner(const SearchSettings& settings, TResultLines& hits,
+                                                 TSearchProblems* problems) {
+    return std::make_unique<ParallelSearch>(settings, hits, problems);
+}
+
+}  // namespace textsearch

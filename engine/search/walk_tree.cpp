@@ -1,0 +1,350 @@
+#include "search/walk_tree.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "textsearch/host_path.h"
+
+namespace textsearch {
+
+namespace {
+
+// An item of a folder's walk order: a file, or (with this bit) a subfolder.
+constexpr std::uint32_t kSubfolder = 0x80000000u;
+
+}  // namespace
+
+class WalkTree::Folder {
+public:
+    enum class State : std::uint8_t { Waiting, Listing, Listed };
+
+    Folder(Folder* parentFolder, std::u16string entryName, bool throughLink)
+        : parent(parentFolder), depth(parentFolder == nullptr ? 0 : parentFolder->depth + 1),
+          name(std::move(entryName)), link(throughLink) {}
+
+    struct File {
+        std::uint32_t entry;  // in the listing
+        bool decided = false;
+        Answer answer;
+    };
+
+    Folder* const parent;
+    const std::size_t depth;
+    const std::u16string name;  // in the parent; the whole start for the start
+    const bool link;
+    State state = State::Waiting;
+    // The whole text, made when the folder is taken for listing and let go
+    // once nothing needs it any more (kept for a failure, which names it).
+    std::u16string path;
+    FolderListing listing;  // its names and entries let go with the path
+    std::shared_ptr<const SharedFolder> handle;
+    std::vector<std::uint32_t> order;  // files and subfolders, in the listing's order
+    std::vector<File> files;
+    std::vector<std::unique_ptr<Folder>> subfolders;
+    std::size_t delivered = 0;         // of `order`, handed on
+    std::uint32_t nextFile = 0;        // the first not yet taken
+    std::uint32_t filesOut = 0;        // taken, not yet decided
+    std::uint32_t subfoldersWaiting = 0;  // not yet taken for listing
+    bool walked = false;                  // among the walk's identities
+    Folder* previousToList = nullptr;
+    Folder* nextToList = nullptr;
+};
+
+std::size_t WalkTree::IdentityHash::operator()(const FolderIdentity& identity) const noexcept {
+    const std::hash<std::uint64_t> hash;
+    return hash(identity.inode) ^ (hash(identity.device) * 0x9E3779B97F4A7C15ull) ^ (hash(identity.inodeHigh) << 1);
+}
+
+WalkTree::WalkTree(std::u16string_view start, std::u16string_view filterText, std::size_t window)
+    : filter_(filterText), window_(window) {
+    root_ = std::make_unique<Folder>(nullptr, std::u16string(start), false);
+    InsertAfter(nullptr, *root_);
+    head_ = root_.get();
+}
+
+WalkTree::~WalkTree() {
+    // Without recursion, however deep the tree still held.
+    std::vector<std::unique_ptr<Folder>> left;
+    if (root_ != nullptr) left.push_back(std::move(root_));
+    while (!left.empty()) {
+        std::unique_ptr<Folder> folder = std::move(left.back());
+        left.pop_back();
+        for (std::unique_ptr<Folder>& subfolder : folder->subfolders) {
+            if (subfolder != nullptr) left.push_back(std::move(subfolder));
+        }
+    }
+}
+
+void WalkTree::InsertAfter(Folder* at, Folder& folder) {
+    folder.previousToList = at;
+    folder.nextToList = at == nullptr ? firstToList_ : at->nextToList;
+    if (folder.nextToList != nullptr) {
+        folder.nextToList->previousToList = &folder;
+    } else {
+        lastToList_ = &folder;
+    }
+    if (at != nullptr) {
+        at->nextToList = &folder;
+    } else {
+        firstToList_ = &folder;
+    }
+}
+
+void WalkTree::Unlink(Folder& folder) {
+    if (folder.previousToList != nullptr) {
+        folder.previousToList->nextToList = folder.nextToList;
+    } else {
+        firstToList_ = folder.nextToList;
+    }
+    if (folder.nextToList != nullptr) {
+        folder.nextToList->previousToList = folder.previousToList;
+    } else {
+        lastToList_ = folder.previousToList;
+    }
+    folder.previousToList = folder.nextToList = nullptr;
+}
+
+bool WalkTree::HasFolderToTake() const {
+    for (const Folder* folder = firstToList_; folder != nullptr; folder = folder->nextToList) {
+        if (folder->state == Folder::State::Waiting) return undelivered_ < window_ || folder == head_ ||
+                                                             (head_ != nullptr && folder->parent == head_);
+    }
+    return false;
+}
+
+WalkTree::Folder* WalkTree::TakeFolder() {
+    Folder* folder = firstToList_;
+    while (folder != nullptr && folder->state != Folder::State::Waiting) folder = folder->nextToList;
+    if (folder == nullptr) return nullptr;
+    // The earliest folder to list is the one the head waits for, when it
+    // waits for a listing at all: the head's own, or a subfolder of it.
+    if (undelivered_ >= window_ && folder != head_ && folder->parent != head_) return nullptr;
+    folder->state = Folder::State::Listing;
+    if (folder->parent == nullptr) {
+        folder->path = folder->name;
+    } else {
+        Folder& parent = *folder->parent;
+        folder->path.reserve(parent.path.size() + 1 + folder->name.size());
+        folder->path = parent.path;
+        folder->path += kPathSeparator;
+        folder->path += folder->name;
+        --parent.subfoldersWaiting;
+        LetGoOfWhatIsNoLongerNeeded(parent);
+    }
+    return folder;
+}
+
+FolderPlace WalkTree::PlaceOf(const Folder& folder, std::shared_ptr<const SharedFolder>& parentHandle) const {
+    FolderPlace place;
+    place.path = folder.path;
+    if (folder.parent != nullptr) {
+        place.parent = &folder.parent->listing;
+        parentHandle = folder.parent->handle;
+        place.parentHandle = parentHandle != nullptr ? parentHandle->Handle() : -1;
+        place.name = folder.name;
+        place.link = folder.link;
+    }
+    return place;
+}
+
+const WalkTree::Folder* WalkTree::ParentOf(const Folder& folder) { return folder.parent; }
+
+void WalkTree::WayBackTo(const Folder& folder, WayBack& way) const {
+    way.from.reset();
+    way.down.clear();
+    const Folder* up = &folder;
+    while (up->handle == nullptr && up->parent != nullptr) {
+        way.down.emplace_back(up->name, up->listing.identity);
+        up = up->parent;
+    }
+    std::reverse(way.down.begin(), way.down.end());
+    way.from = up->handle;
+    if (way.from == nullptr) {
+        way.startPath = up->name;
+        way.startIdentity = up->listing.identity;
+    }
+}
+
+bool WalkTree::IsAncestorOf(const Folder& ancestor, const Folder& folder) const {
+    if (ancestor.depth >= folder.depth) return false;
+    const Folder* up = &folder;
+    while (up->depth > ancestor.depth) up = up->parent;
+    return up == &ancestor;
+}
+
+std::size_t WalkTree::Listed(Folder& folder, FolderListing&& listing, std::shared_ptr<const SharedFolder> handle) {
+    folder.listing = std::move(listing);
+    folder.handle = std::move(handle);
+    folder.state = Folder::State::Listed;
+    Folder* const before = folder.previousToList;
+    Unlink(folder);
+    FolderListing& listed = folder.listing;
+    if (listed.identity.known) {
+        const auto [first, last] = walked_.equal_range(listed.identity);
+        const bool linkBack = std::any_of(first, last, [&](const auto& walked) { return IsAncestorOf(*walked.second, folder); });
+        if (linkBack) {
+            // Walked already on this very branch: nothing of it again.
+            listed = FolderListing();
+            folder.handle.reset();
+            return 0;
+        }
+        walked_.emplace(listed.identity, &folder);
+        folder.walked = true;
+    }
+    Folder* at = before;
+    for (std::uint32_t i = 0; i < listed.entries.size(); ++i) {
+        const ListedEntry& entry = listed.entries[i];
+        if (entry.kind == EntryKind::Folder) {
+            folder.order.push_back(kSubfolder | static_cast<std::uint32_t>(folder.subfolders.size()));
+            folder.subfolders.push_back(std::make_unique<Folder>(&folder, std::u16string(listed.Name(entry)), entry.link));
+            Folder& subfolder = *folder.subfolders.back();
+            InsertAfter(at, subfolder);
+            at = &subfolder;
+        } else if (filter_.Passes(listed.Name(entry), scratch_)) {
+            folder.order.push_back(static_cast<std::uint32_t>(folder.files.size()));
+            folder.files.push_back(Folder::File{i, false, Answer()});
+        }
+    }
+    const std::size_t files = folder.files.size();
+    const std::size_t subfolders = folder.subfolders.size();
+    folder.subfoldersWaiting = static_cast<std::uint32_t>(subfolders);
+    passed_ += files;
+    undelivered_ += files;
+    filesWaiting_ += files;
+    if (files > 0) withFiles_.push_back(&folder);
+    LetGoOfWhatIsNoLongerNeeded(folder);
+    return subfolders + (files > 0 ? 1 : 0);
+}
+
+WalkTree::FileRun WalkTree::TakeFiles(std::size_t most, bool spread) {
+    if (!spread || turn_ >= withFiles_.size()) turn_ = 0;
+    Folder& folder = *withFiles_[turn_];
+    const auto left = static_cast<std::uint32_t>(folder.files.size() - folder.nextFile);
+    FileRun run{&folder, folder.nextFile, static_cast<std::uint32_t>(std::min<std::size_t>(std::max<std::size_t>(most, 1), left))};
+    folder.nextFile += run.count;
+    folder.filesOut += run.count;
+    filesWaiting_ -= run.count;
+    if (folder.nextFile == folder.files.size()) {
+        withFiles_.erase(withFiles_.begin() + static_cast<std::ptrdiff_t>(turn_));
+    } else if (spread) {
+        ++turn_;
+    }
+    return run;
+}
+
+const std::u16string& WalkTree::PathOf(const FileRun& run) const { return run.folder->path; }
+
+const std::shared_ptr<const SharedFolder>& WalkTree::HandleOf(const FileRun& run) const { return run.folder->handle; }
+
+std::u16string_view WalkTree::NameOf(const FileRun& run, std::uint32_t i) const {
+    const FolderListing& listing = run.folder->listing;
+    return listing.Name(listing.entries[run.folder->files[run.first + i].entry]);
+}
+
+EntryKind WalkTree::KnownKindOf(const FileRun& run, std::uint32_t i) const {
+    const FolderListing& listing = run.folder->listing;
+    const ListedEntry& entry = listing.entries[run.folder->files[run.first + i].entry];
+    // What the listing saw of an entry others can change, or of a link,
+    // may be something else by the time it is opened.
+    if (listing.othersCanChange || entry.link) return EntryKind::Unknown;
+    return entry.kind;
+}
+
+WalkTree::Answer& WalkTree::AnswerOf(const FileRun& run, std::uint32_t i) {
+    return run.folder->files[run.first + i].answer;
+}
+
+bool WalkTree::Decided(const FileRun& run) {
+    Folder& folder = *run.folder;
+    for (std::uint32_t i = 0; i < run.count; ++i) folder.files[run.first + i].decided = true;
+    folder.filesOut -= run.count;
+    LetGoOfWhatIsNoLongerNeeded(folder);
+    return HeadReady();
+}
+
+void WalkTree::LetGoOfWhatIsNoLongerNeeded(Folder& folder) {
+    if (folder.state != Folder::State::Listed || folder.subfoldersWaiting > 0 ||
+        folder.nextFile < folder.files.size() || folder.filesOut > 0)
+        return;
+    folder.handle.reset();
+    if (folder.listing.code == 0) std::u16string().swap(folder.path);
+    std::u16string().swap(folder.listing.names);
+    std::vector<ListedEntry>().swap(folder.listing.entries);
+}
+
+bool WalkTree::HeadReady() const {
+    if (head_ == nullptr || head_->state != Folder::State::Listed) return false;
+    const Folder& head = *head_;
+    if (head.delivered == head.order.size()) return true;
+    const std::uint32_t item = head.order[head.delivered];
+    if ((item & kSubfolder) != 0) return head.subfolders[item & ~kSubfolder]->state == Folder::State::Listed;
+    return head.files[item].decided;
+}
+
+void WalkTree::Forget(Folder& folder) {
+    if (!folder.walked) return;
+    const auto [first, last] = walked_.equal_range(folder.listing.identity);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == &folder) {
+            walked_.erase(it);
+            break;
+        }
+    }
+}
+
+void WalkTree::TakeDeliveries(std::vector<Delivery>& deliveries) {
+    while (head_ != nullptr && head_->state == Folder::State::Listed) {
+        Folder& head = *head_;
+        if (head.delivered < head.order.size()) {
+            const std::uint32_t item = head.order[head.delivered];
+            if ((item & kSubfolder) != 0) {
+                Folder& subfolder = *head.subfolders[item & ~kSubfolder];
+                if (subfolder.state != Folder::State::Listed) return;
+                head_ = &subfolder;
+                continue;
+            }
+            Folder::File& file = head.files[item];
+            if (!file.decided) return;
+            Answer& answer = file.answer;
+            if (answer.outOfMemory) {
+                Delivery& delivery = deliveries.emplace_back();
+                delivery.kind = Delivery::Kind::TryAgain;
+                delivery.path = std::move(answer.path);
+                delivery.failure = std::move(answer.failure);
+                delivery.folder = std::move(answer.folder);
+                delivery.known = answer.known;
+            } else if (answer.failure) {
+                Delivery& delivery = deliveries.emplace_back();
+                delivery.kind = Delivery::Kind::FileFailed;
+                delivery.path = std::move(answer.path);
+                delivery.failure = std::move(answer.failure);
+            } else if (answer.hit) {
+                Delivery& delivery = deliveries.emplace_back();
+                delivery.kind = Delivery::Kind::Hit;
+                delivery.path = std::move(answer.path);
+            }
+            ++head.delivered;
+            --undelivered_;
+            continue;
+        }
+        // Everything under the folder is handed on: its failure comes last.
+        if (head.listing.code != 0) {
+            Delivery& delivery = deliveries.emplace_back();
+            delivery.kind = Delivery::Kind::FolderFailed;
+            delivery.path = std::move(head.path);
+            delivery.code = head.listing.code;
+        }
+        Forget(head);
+        Folder* const parent = head.parent;
+        if (parent == nullptr) {
+            head_ = nullptr;
+            return;
+        }
+        parent->subfolders[parent->order[parent->delivered] & ~kSubfolder].reset();
+        ++parent->delivered;
+        head_ = parent;
+    }
+}
+
+}  // namespace textsearch

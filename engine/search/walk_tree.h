@@ -1,0 +1,175 @@
+// The folders of a search that many threads walk at once, as a tree: each
+// listed folder holds the files of its listing that passed the filter and
+// its subfolders, in the listing's order, so that whatever order folders
+// are listed and files decided in, the answers are handed on in the order
+// one walk meets them: depth first, each folder's entries in the order its
+// listing gave them, a folder that could not be listed (or not to its end)
+// told once everything under it is. A folder reached again through a link
+// while it is being walked (an ancestor of itself) lists nothing.
+//
+// Work is taken in walk order as far as the threads allow: the folders to
+// list are kept in walk order and the earliest is taken first; files are
+// taken by runs of one folder, the folders in the order they were listed
+// (or, spread, a run of each in turn: a share's server may answer the
+// lookups in one folder one at a time). While `window` files or more wait
+// to be handed on, only the folder the head of the walk waits for is
+// listed, so that memory stays bounded while the head is held up.
+//
+// Not safe on several threads at once: the search's lock guards every call.
+// What a taken folder or run refers to stays where it is until it is
+// listed or decided, so that its taker reads and writes it without the lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "io/folder_state.h"
+#include "io/open_folders.h"
+#include "walk/extension_filter.h"
+#include "walk/folder_lister.h"
+
+namespace textsearch {
+
+class WalkTree {
+public:
+    class Folder;
+
+    // Files of one folder taken to decide, consecutive in its listing.
+    struct FileRun {
+        Folder* folder = nullptr;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+
+    // What one file came to, written by whoever decides it.
+    struct Answer {
+        bool hit = false;
+        std::exception_ptr failure;
+        // Memory ran out on a thread that shares it with others: one thread
+        // alone tries again before the file is lost.
+        bool outOfMemory = false;
+        std::u16string path;  // of a hit or a failure
+        // For the try again: where the file opens, and what its listing knew.
+        std::shared_ptr<const SharedFolder> folder;
+        EntryKind known = EntryKind::Unknown;
+    };
+
+    // What the head of the walk hands on.
+    struct Delivery {
+        enum class Kind { Hit, FileFailed, FolderFailed, TryAgain };
+        Kind kind = Kind::Hit;
+        std::u16string path;
+        std::exception_ptr failure;  // of a file
+        int code = 0;                // of a folder
+        // For TryAgain: where the file is opened.
+        std::shared_ptr<const SharedFolder> folder;
+        EntryKind known = EntryKind::Unknown;
+    };
+
+    // `start` as the walk takes it: one trailing separator stripped from a
+    // folder text that was not empty ("" is then the root of a POSIX host).
+    WalkTree(std::u16string_view start, std::u16string_view filterText, std::size_t window);
+    ~WalkTree();
+    WalkTree(const WalkTree&) = delete;
+    WalkTree& operator=(const WalkTree&) = delete;
+
+    // The earliest folder still to be listed, taken for listing, while the
+    // window has room or it is the folder the head waits for; null otherwise.
+    Folder* TakeFolder();
+    bool HasFolderToTake() const;
+
+    // Where the taken `folder` lies, for listing it; the views live until
+    // it is listed. `parentHandle` is the parent's handle, when it has one.
+    FolderPlace PlaceOf(const Folder& folder, std::shared_ptr<const SharedFolder>& parentHandle) const;
+
+    // Installs the listing of the taken `folder`, with the handle its files
+    // and subfolders open through (null: none kept). Returns how many
+    // pieces of work it adds: its subfolders, and its files as one.
+    std::size_t Listed(Folder& folder, FolderListing&& listing, std::shared_ptr<const SharedFolder> handle);
+
+    bool HasFiles() const { return !withFiles_.empty(); }
+    std::size_t FilesWaiting() const { return filesWaiting_; }
+
+    // Up to `most` files of one folder (HasFiles): the earliest listed, or
+    // with `spread` the folder whose turn it is.
+    FileRun TakeFiles(std::size_t most, bool spread);
+
+    // For a taken run: its folder's path, its handle (null: none), and each
+    // file's name, what the listing knew of it, and its answer to fill in.
+    const std::u16string& PathOf(const FileRun& run) const;
+    const std::shared_ptr<const SharedFolder>& HandleOf(const FileRun& run) const;
+    std::u16string_view NameOf(const FileRun& run, std::uint32_t i) const;
+    EntryKind KnownKindOf(const FileRun& run, std::uint32_t i) const;
+    Answer& AnswerOf(const FileRun& run, std::uint32_t i);
+
+    // How to open again a folder whose handle was not kept: from the handle
+    // of the nearest folder above it that has one (null: from the start, by
+    // its path), down the folders between, each by its name, each checked
+    // to be the folder it was when listed.
+    struct WayBack {
+        std::shared_ptr<const SharedFolder> from;
+        std::u16string startPath;
+        FolderIdentity startIdentity;
+        std::vector<std::pair<std::u16string, FolderIdentity>> down;
+    };
+    // The way back to the folder of `run`, or to the parent of the taken
+    // folder `folder`.
+    void WayBackTo(const FileRun& run, WayBack& way) const { WayBackTo(*run.folder, way); }
+    void WayBackToParentOf(const Folder& folder, WayBack& way) const { WayBackTo(*ParentOf(folder), way); }
+
+    // The run's answers are in; true when the head of the walk can move on.
+    bool Decided(const FileRun& run);
+
+    // True when the head of the walk can move on: what it waits for is
+    // decided or listed.
+    bool HeadReady() const;
+
+    // Moves every answer that the head of the walk reaches, in walk order,
+    // to `deliveries` (only hits, failures and tries again), and lets go of
+    // what is handed on.
+    void TakeDeliveries(std::vector<Delivery>& deliveries);
+
+    // Everything was handed on.
+    bool Over() const { return head_ == nullptr; }
+
+    // The files that passed the filter, so far.
+    std::size_t Passed() const { return passed_; }
+
+private:
+    static const Folder* ParentOf(const Folder& folder);
+    void WayBackTo(const Folder& folder, WayBack& way) const;
+    void Unlink(Folder& folder);
+    void InsertAfter(Folder* at, Folder& folder);
+    bool IsAncestorOf(const Folder& ancestor, const Folder& folder) const;
+    void LetGoOfWhatIsNoLongerNeeded(Folder& folder);
+    void Forget(Folder& folder);
+
+    struct IdentityHash {
+        std::size_t operator()(const FolderIdentity& identity) const noexcept;
+    };
+
+    const ExtensionFilter filter_;
+    const std::size_t window_;
+    std::unique_ptr<Folder> root_;
+    // The folders still to list, and those being listed, in walk order.
+    Folder* firstToList_ = nullptr;
+    Folder* lastToList_ = nullptr;
+    std::deque<Folder*> withFiles_;   // folders with files not yet taken, in the order listed
+    std::size_t turn_ = 0;            // of spread taking, in withFiles_
+    std::size_t filesWaiting_ = 0;    // not yet taken
+    std::size_t undelivered_ = 0;     // files listed, not yet handed on
+    std::size_t passed_ = 0;
+    // The listed folders not yet handed on, by identity, for telling a link back.
+    std::unordered_multimap<FolderIdentity, Folder*, IdentityHash> walked_;
+    Folder* head_ = nullptr;  // the folder the head of the walk is in
+    std::u16string scratch_;
+};
+
+}  // namespace textsearch

@@ -1,0 +1,98 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "io/folder_chain_posix.h"
+#include "io/folder_state_posix.h"
+#include "io/folder_trust_posix.h"
+#include "io/owners_kept_posix.h"
+#include "textsearch/host_path.h"
+#include "walk/entries_posix.h"
+#include "walk/folder_lister.h"
+#include "walk/listing.h"
+
+namespace textsearch {
+
+struct FolderLister::Host {
+    FolderTrust trust;
+};
+
+FolderLister::FolderLister() : host_(std::make_unique<Host>()) {}
+FolderLister::~FolderLister() = default;
+
+namespace {
+
+std::u16string FolderText(std::u16string_view path) {
+    std::u16string text(path);
+    text += kPathSeparator;
+    return text;
+}
+
+}  // namespace
+
+FolderListing FolderLister::List(const FolderPlace& place) {
+    FolderListing listing;
+    const bool start = place.parent == nullptr;
+    const int fd = !start && place.parentHandle >= 0
+                       ? OpenFolderAt(static_cast<int>(place.parentHandle), HostBytesFromText(place.name).c_str())
+                       : OpenFolderByPath(FolderText(place.path));
+    if (fd < 0) {
+        listing.code = errno;
+        return listing;
+    }
+    listing.handle = fd;
+    struct stat facts;
+    const bool known = fstat(fd, &facts) == 0;
+    if (known) listing.identity = IdentityOf(facts);
+    // A mount point changes the file system; below it, the parent's holds.
+    listing.ownersKept = !start && known && place.parent->identity.known &&
+                                 place.parent->identity.device == listing.identity.device
+                             ? place.parent->ownersKept
+                             : KernelKeepsOwners(fd);
+    if (start) {
+        listing.othersCanChange =
+            !listing.ownersKept || !known || host_->trust.OthersCanChangeAnyFolderOn(FolderText(place.path));
+    } else {
+        // A folder entered through a link may lie anywhere: it is not trusted.
+        listing.othersCanChange = place.parent->othersCanChange || place.link || !known || !listing.ownersKept ||
+                                  host_->trust.OthersCanChange(fd, facts);
+    }
+    std::string hostNames;
+    std::vector<HostEntry> hostEntries;
+    const int end = ReadHostEntries(fd, hostNames, hostEntries);
+    listing.code = end == kEndOfEntries ? 0 : end;
+    listing.entries.reserve(hostEntries.size());
+    listing.names.reserve(hostNames.size());
+    for (const HostEntry& entry : hostEntries) {
+        const char* name = hostNames.c_str() + entry.nameAt;
+        if (IsDotOrDotDot(name)) continue;
+        const std::size_t at = listing.names.size();
+        AppendTextFromHostBytes(name, listing.names);
+        const std::size_t size = listing.names.size() - at;
+        listing.names.push_back(u'\0');
+        listing.entries.push_back(ListedEntry{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size),
+                                              entry.kind, (entry.attr & faSymLink) != 0});
+    }
+    return listing;
+}
+
+std::intptr_t FolderLister::Reopen(std::intptr_t parent, std::u16string_view name, const FolderIdentity& identity) {
+    if (parent < 0) return -1;
+    return OpenFolderChecked(static_cast<int>(parent), HostBytesFromText(name).c_str(), identity);
+}
+
+std::intptr_t FolderLister::ReopenStart(std::u16string_view path, const FolderIdentity& identity) {
+    const int fd = OpenFolderByPath(FolderText(path));
+    if (fd < 0) return -1;
+    if (IdentityOf(fd) == identity) return fd;
+    close(fd);
+    return -1;
+}
+
+void FolderLister::CloseFolderHandle(std::intptr_t handle) {
+    if (handle >= 0) close(static_cast<int>(handle));
+}
+
+}  // namespace textsearch
