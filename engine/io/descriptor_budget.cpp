@@ -30,6 +30,11 @@ DescriptorBudget::DescriptorBudget(std::size_t threads, bool walkChain) {
     if (!walkChain) mostSharedFolders_ = folderHandles_;
 }
 
+bool DescriptorBudget::RoomFor(std::size_t threads) {
+    const std::size_t left = DescriptorsLeft();
+    return left > kSpare && left - kSpare >= kMostFolderHandles + (kPerFile + 1) * threads;
+}
+
 bool DescriptorBudget::TakeSharedFolder() {
     std::size_t held = sharedFolders_.load(std::memory_order_relaxed);
     do {

@@ -32,6 +32,11 @@ public:
     DescriptorBudget(const DescriptorBudget&) = delete;
     DescriptorBudget& operator=(const DescriptorBudget&) = delete;
 
+    // Whether the process's limit now leaves room for `threads` threads each
+    // with a file open and a folder handle of its own, beside the most
+    // folder handles a walk keeps.
+    static bool RoomFor(std::size_t threads);
+
     // How many folder handles the walk may keep.
     std::size_t FolderHandles() const { return folderHandles_; }
 

@@ -112,6 +112,7 @@ int OpenFolderChecked(int parent, const char* hostName, const FolderIdentity& id
     if (fd < 0) return -1;
     if (IdentityOf(fd) == identity) return fd;
     close(fd);
+    errno = ENOENT;  // what was listed there is gone
     return -1;
 }
 

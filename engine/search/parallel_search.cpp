@@ -277,15 +277,20 @@ private:
             at = FolderLister::ReopenStart(way.startPath, way.startIdentity);
             own = true;
         }
+        code = at < 0 ? errno : 0;
         for (const auto& [name, identity] : way.down) {
             if (at < 0) break;
-            const std::intptr_t next = FolderLister::Reopen(at, name, identity);
+            std::intptr_t next = FolderLister::Reopen(at, name, identity);
+            // Out of descriptors for a moment: another file of the search closes first.
+            while (next < 0 && errno == EMFILE && descriptors_.WaitForAnotherFile())
+                next = FolderLister::Reopen(at, name, identity);
+            code = next < 0 ? errno : 0;
             if (own) FolderLister::CloseFolderHandle(at);
             at = next;
             own = true;
         }
         if (at < 0 || !own) {
-            code = ENOENT;
+            if (code == 0) code = ENOENT;
             return nullptr;
         }
         descriptors_.BorrowSharedFolder();
@@ -306,8 +311,8 @@ private:
         std::shared_ptr<const SharedFolder> handle = tree_->HandleOf(run);
         const bool openedAgain = handle == nullptr && OpenFolders::SharesFolders();
         if (openedAgain) tree_->WayBackTo(run, self.wayBack);
-        // More of the folder waits: a thread standing by takes it.
-        if (tree_->HasFiles() && idleWorkers_ > 0 && running_ < cores_) work_.notify_one();
+        // More files wait: a thread standing by, or a new one, takes them.
+        if (tree_->HasFiles()) WakeFor(1);
         lock.unlock();
         int openCode = 0;
         if (openedAgain) {
@@ -368,11 +373,14 @@ private:
     // With the lock held: hands on every answer the head of the walk has
     // reached, the lock let go meanwhile.
     void HandOnWhatIsReady(std::unique_lock<std::mutex>& lock) {
-        tree_->TakeDeliveries(ready_);
+        const std::size_t files = tree_->TakeDeliveries(ready_);
         lock.unlock();
         for (WalkTree::Delivery& delivery : ready_) HandOn(delivery);
         ready_.clear();
         lock.lock();
+        tree_->HandedOn(files);
+        // The window may have room again.
+        if (tree_->HasFolderToTake()) WakeFor(1);
     }
 
     // As the walk absorbs a failing visitor, a failing sink loses one item only.
@@ -562,6 +570,11 @@ private:
 
 std::unique_ptr<SearchRunner> MakeParallelRunner(const SearchSettings& settings, TResultLines& hits,
                                                  TSearchProblems* problems) {
+    // Threads that list and open at once each hold a folder and a file open
+    // for a moment; where the limit of open descriptors leaves too few for
+    // that, the walk goes alone, with its chain of folders.
+    if (!DescriptorBudget::RoomFor(static_cast<std::size_t>(settings.threads) + 1))
+        return MakeWalkAloneRunner(settings, hits, problems);
     return std::make_unique<ParallelSearch>(settings, hits, problems);
 }
 

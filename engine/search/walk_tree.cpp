@@ -107,8 +107,7 @@ void WalkTree::Unlink(Folder& folder) {
 
 bool WalkTree::HasFolderToTake() const {
     for (const Folder* folder = firstToList_; folder != nullptr; folder = folder->nextToList) {
-        if (folder->state == Folder::State::Waiting) return undelivered_ < window_ || folder == head_ ||
-                                                             (head_ != nullptr && folder->parent == head_);
+        if (folder->state == Folder::State::Waiting) return undelivered_ < window_ || folder == HeadWaitsFor();
     }
     return false;
 }
@@ -118,8 +117,8 @@ WalkTree::Folder* WalkTree::TakeFolder() {
     while (folder != nullptr && folder->state != Folder::State::Waiting) folder = folder->nextToList;
     if (folder == nullptr) return nullptr;
     // The earliest folder to list is the one the head waits for, when it
-    // waits for a listing at all: the head's own, or a subfolder of it.
-    if (undelivered_ >= window_ && folder != head_ && folder->parent != head_) return nullptr;
+    // waits for a listing at all.
+    if (undelivered_ >= window_ && folder != HeadWaitsFor()) return nullptr;
     folder->state = Folder::State::Listing;
     if (folder->parent == nullptr) {
         folder->path = folder->name;
@@ -273,6 +272,14 @@ void WalkTree::LetGoOfWhatIsNoLongerNeeded(Folder& folder) {
     std::vector<ListedEntry>().swap(folder.listing.entries);
 }
 
+const WalkTree::Folder* WalkTree::HeadWaitsFor() const {
+    if (head_ == nullptr) return nullptr;
+    if (head_->state != Folder::State::Listed) return head_;
+    if (head_->delivered == head_->order.size()) return nullptr;
+    const std::uint32_t item = head_->order[head_->delivered];
+    return (item & kSubfolder) != 0 ? head_->subfolders[item & ~kSubfolder].get() : nullptr;
+}
+
 bool WalkTree::HeadReady() const {
     if (head_ == nullptr || head_->state != Folder::State::Listed) return false;
     const Folder& head = *head_;
@@ -293,19 +300,20 @@ void WalkTree::Forget(Folder& folder) {
     }
 }
 
-void WalkTree::TakeDeliveries(std::vector<Delivery>& deliveries) {
+std::size_t WalkTree::TakeDeliveries(std::vector<Delivery>& deliveries) {
+    std::size_t handedOn = 0;
     while (head_ != nullptr && head_->state == Folder::State::Listed) {
         Folder& head = *head_;
         if (head.delivered < head.order.size()) {
             const std::uint32_t item = head.order[head.delivered];
             if ((item & kSubfolder) != 0) {
                 Folder& subfolder = *head.subfolders[item & ~kSubfolder];
-                if (subfolder.state != Folder::State::Listed) return;
+                if (subfolder.state != Folder::State::Listed) return handedOn;
                 head_ = &subfolder;
                 continue;
             }
             Folder::File& file = head.files[item];
-            if (!file.decided) return;
+            if (!file.decided) return handedOn;
             Answer& answer = file.answer;
             if (answer.outOfMemory) {
                 Delivery& delivery = deliveries.emplace_back();
@@ -325,7 +333,7 @@ void WalkTree::TakeDeliveries(std::vector<Delivery>& deliveries) {
                 delivery.path = std::move(answer.path);
             }
             ++head.delivered;
-            --undelivered_;
+            ++handedOn;
             continue;
         }
         // Everything under the folder is handed on: its failure comes last.
@@ -339,12 +347,15 @@ void WalkTree::TakeDeliveries(std::vector<Delivery>& deliveries) {
         Folder* const parent = head.parent;
         if (parent == nullptr) {
             head_ = nullptr;
-            return;
+            return handedOn;
         }
         parent->subfolders[parent->order[parent->delivered] & ~kSubfolder].reset();
         ++parent->delivered;
         head_ = parent;
     }
+    return handedOn;
 }
+
+void WalkTree::HandedOn(std::size_t files) { undelivered_ -= files; }
 
 }  // namespace textsearch

@@ -133,8 +133,10 @@ public:
 
     // Moves every answer that the head of the walk reaches, in walk order,
     // to `deliveries` (only hits, failures and tries again), and lets go of
-    // what is handed on.
-    void TakeDeliveries(std::vector<Delivery>& deliveries);
+    // what it passed. Returns how many files it passed, which count as
+    // waiting to be handed on until HandedOn says they are.
+    std::size_t TakeDeliveries(std::vector<Delivery>& deliveries);
+    void HandedOn(std::size_t files);
 
     // Everything was handed on.
     bool Over() const { return head_ == nullptr; }
@@ -144,6 +146,9 @@ public:
 
 private:
     static const Folder* ParentOf(const Folder& folder);
+    // The folder whose listing the head of the walk waits for; null when it
+    // waits for none.
+    const Folder* HeadWaitsFor() const;
     void WayBackTo(const Folder& folder, WayBack& way) const;
     void Unlink(Folder& folder);
     void InsertAfter(Folder* at, Folder& folder);

@@ -88,6 +88,7 @@ std::intptr_t FolderLister::ReopenStart(std::u16string_view path, const FolderId
     if (fd < 0) return -1;
     if (IdentityOf(fd) == identity) return fd;
     close(fd);
+    errno = ENOENT;  // what was listed there is gone
     return -1;
 }
 
