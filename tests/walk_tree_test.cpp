@@ -134,6 +134,7 @@ Driven Drive(const FakeFolder& start, const std::vector<const FakeFolder*>& byIn
     std::vector<WalkTree::Folder*> listing;
     std::vector<WalkTree::FileRun> deciding;
     std::vector<WalkTree::Delivery> deliveries;
+    std::u16string scratch;
     Driven driven;
     for (int steps = 0; !tree.Over(); ++steps) {
         EXPECT_LT(steps, 1000000) << "the walk does not end";
@@ -151,7 +152,8 @@ Driven Drive(const FakeFolder& start, const std::vector<const FakeFolder*>& byIn
                     std::shared_ptr<const SharedFolder> parentHandle;
                     const FolderPlace place = tree.PlaceOf(*listing[i], parentHandle);
                     FolderListing listed = ListingOf(FolderAt(start, place.path, byInode));
-                    tree.Listed(*listing[i], std::move(listed), nullptr);
+                    tree.Fill(*listing[i], std::move(listed), nullptr, scratch);
+                    tree.Listed(*listing[i]);
                     listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i));
                 }
                 break;

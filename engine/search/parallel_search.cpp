@@ -173,6 +173,7 @@ private:
     public:
         std::unique_ptr<TextMatcher> matcher;
         std::u16string path;     // of the file being decided
+        std::u16string scratch;  // for the filter
         WalkTree::WayBack wayBack;  // scratch for a folder opened again
     };
 
@@ -241,8 +242,15 @@ private:
         }
         listing.handle = -1;
         parentHandle.reset();
+        try {
+            tree_->Fill(folder, std::move(listing), std::move(handle), self.scratch);
+        } catch (const std::bad_alloc&) {
+            FolderListing failed;
+            failed.code = OutOfMemoryCode();
+            tree_->Fill(folder, std::move(failed), nullptr, self.scratch);
+        }
         lock.lock();
-        const std::size_t pieces = tree_->Listed(folder, std::move(listing), std::move(handle));
+        const std::size_t pieces = tree_->Listed(folder);
         // This thread takes one of them itself.
         WakeFor(pieces > 0 ? pieces - 1 : 0);
         if (tree_->HeadReady() && callerWaits_) head_.notify_one();

@@ -172,38 +172,51 @@ bool WalkTree::IsAncestorOf(const Folder& ancestor, const Folder& folder) const 
     return up == &ancestor;
 }
 
-std::size_t WalkTree::Listed(Folder& folder, FolderListing&& listing, std::shared_ptr<const SharedFolder> handle) {
+void WalkTree::Fill(Folder& folder, FolderListing&& listing, std::shared_ptr<const SharedFolder> handle,
+                    std::u16string& scratch) const {
+    // What a fill that memory ran out for left behind goes first.
+    folder.order.clear();
+    folder.files.clear();
+    folder.subfolders.clear();
     folder.listing = std::move(listing);
     folder.handle = std::move(handle);
-    folder.state = Folder::State::Listed;
-    Folder* const before = folder.previousToList;
-    Unlink(folder);
-    FolderListing& listed = folder.listing;
-    if (listed.identity.known) {
-        const auto [first, last] = walked_.equal_range(listed.identity);
-        const bool linkBack = std::any_of(first, last, [&](const auto& walked) { return IsAncestorOf(*walked.second, folder); });
-        if (linkBack) {
-            // Walked already on this very branch: nothing of it again.
-            listed = FolderListing();
-            folder.handle.reset();
-            return 0;
-        }
-        walked_.emplace(listed.identity, &folder);
-        folder.walked = true;
-    }
-    Folder* at = before;
+    const FolderListing& listed = folder.listing;
     for (std::uint32_t i = 0; i < listed.entries.size(); ++i) {
         const ListedEntry& entry = listed.entries[i];
         if (entry.kind == EntryKind::Folder) {
             folder.order.push_back(kSubfolder | static_cast<std::uint32_t>(folder.subfolders.size()));
             folder.subfolders.push_back(std::make_unique<Folder>(&folder, std::u16string(listed.Name(entry)), entry.link));
-            Folder& subfolder = *folder.subfolders.back();
-            InsertAfter(at, subfolder);
-            at = &subfolder;
-        } else if (filter_.Passes(listed.Name(entry), scratch_)) {
+        } else if (filter_.Passes(listed.Name(entry), scratch)) {
             folder.order.push_back(static_cast<std::uint32_t>(folder.files.size()));
             folder.files.push_back(Folder::File{i, false, Answer()});
         }
+    }
+}
+
+std::size_t WalkTree::Listed(Folder& folder) {
+    folder.state = Folder::State::Listed;
+    Folder* const before = folder.previousToList;
+    Unlink(folder);
+    if (folder.listing.identity.known) {
+        const auto [first, last] = walked_.equal_range(folder.listing.identity);
+        const bool linkBack =
+            std::any_of(first, last, [&](const auto& walked) { return IsAncestorOf(*walked.second, folder); });
+        if (linkBack) {
+            // Walked already on this very branch: nothing of it again.
+            folder.listing = FolderListing();
+            folder.handle.reset();
+            folder.order.clear();
+            folder.files.clear();
+            folder.subfolders.clear();
+            return 0;
+        }
+        walked_.emplace(folder.listing.identity, &folder);
+        folder.walked = true;
+    }
+    Folder* at = before;
+    for (std::unique_ptr<Folder>& subfolder : folder.subfolders) {
+        InsertAfter(at, *subfolder);
+        at = subfolder.get();
     }
     const std::size_t files = folder.files.size();
     const std::size_t subfolders = folder.subfolders.size();

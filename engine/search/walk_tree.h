@@ -89,10 +89,17 @@ public:
     // it is listed. `parentHandle` is the parent's handle, when it has one.
     FolderPlace PlaceOf(const Folder& folder, std::shared_ptr<const SharedFolder>& parentHandle) const;
 
-    // Installs the listing of the taken `folder`, with the handle its files
-    // and subfolders open through (null: none kept). Returns how many
-    // pieces of work it adds: its subfolders, and its files as one.
-    std::size_t Listed(Folder& folder, FolderListing&& listing, std::shared_ptr<const SharedFolder> handle);
+    // Gives the taken `folder` its listing, with the handle its files and
+    // subfolders open through (null: none kept), and sorts its entries into
+    // files that pass the filter and subfolders; `scratch` is any text of
+    // the calling thread's. Called by the folder's taker without the lock:
+    // nothing else touches a folder being listed.
+    void Fill(Folder& folder, FolderListing&& listing, std::shared_ptr<const SharedFolder> handle,
+              std::u16string& scratch) const;
+
+    // The filled `folder` joins the walk. Returns how many pieces of work it
+    // adds: its subfolders, and its files as one.
+    std::size_t Listed(Folder& folder);
 
     bool HasFiles() const { return !withFiles_.empty(); }
     std::size_t FilesWaiting() const { return filesWaiting_; }
@@ -174,7 +181,6 @@ private:
     // The listed folders not yet handed on, by identity, for telling a link back.
     std::unordered_multimap<FolderIdentity, Folder*, IdentityHash> walked_;
     Folder* head_ = nullptr;  // the folder the head of the walk is in
-    std::u16string scratch_;
 };
 
 }  // namespace textsearch
