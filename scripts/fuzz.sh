@@ -2,10 +2,10 @@
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UBSan) and
 # runs the three at once for the given number of seconds (default 600): the fast
 # matcher and the literal text loading must agree on every file, search text,
-# setting and code page tried (fuzz_text_match), and the walk with folders
-# read ahead must meet what the walk alone meets on every tree tried, and
-# when the tree changes under the walk after folders were read ahead
-# (fuzz_walk_ahead), and the search on several threads must give the list,
+# setting and code page tried (fuzz_text_match), the walk's tree that the
+# threads share must hand on what one walk meets, in its order, whatever
+# order its work is done in (fuzz_walk_tree), and the search on several
+# threads must give the list,
 # the problems and the count of the search on one, on the disk and on a share
 # whose every request waits (fuzz_ordered_search). A disagreement stops that
 # target and leaves the input in

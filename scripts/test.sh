@@ -3,7 +3,7 @@
 #   release    everything in a release build, the window's tests included
 #   sanitize   the engine's and the command line's tests under AddressSanitizer and UBSan
 #   tsan       the same under ThreadSanitizer, the parallel search's tests among them
-#   fuzz       the two fuzz targets (matcher, walk read ahead) for a minute
+#   fuzz       the three fuzz targets (matcher, the walk's tree, the search on threads) for a minute
 #   windows    the engine's and the command line's tests built for Windows, under Wine
 #   package    the Debian package built and checked (lintian, metadata, manual pages, a run)
 # With no argument every phase runs, in this order; with some, those alone:

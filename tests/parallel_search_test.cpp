@@ -26,7 +26,6 @@
 #ifndef _WIN32
 #include "fuse_mount.h"
 #endif
-#include "listing_readers.h"
 #include "page_cache.h"
 #include "search_outcome.h"
 #include "search/search_run.h"
@@ -446,7 +445,6 @@ void ExpectFoldersChangedWhileTheWalkIsHeldListedAsTheyAreThen(
     };
     for (const int workers : {3, 8}) {
         makeChanged();
-        testing::WaitUntilSettled();
         const std::shared_ptr<const std::string> searched = searchedFolder();
         if (searched == nullptr) GTEST_SKIP() << "the tree cannot be searched afresh here";
         HeldAtFirstHit hits(change);

@@ -13,11 +13,11 @@ std::ostream& operator<<(std::ostream& out, const Call& c) {
     return out << kinds[c.kind] << " " << c.path;
 }
 
-std::int32_t WalkRecorder::Walk(const std::string& path, const std::string& filter, ListingsAhead* ahead) {
+std::int32_t WalkRecorder::Walk(const std::string& path, const std::string& filter) {
     calls.clear();
     failedFolders.clear();
     OpenFolders folders;
-    return FindFiles(U16(path), U16(filter), *this, folders, ahead);
+    return FindFiles(U16(path), U16(filter), *this, folders);
 }
 
 long WalkRecorder::Count(int kind) const {

@@ -30,9 +30,8 @@ public:
     std::function<void(const Call&, bool& stop)> act;
 
     // Walks `path` with `filter` (both UTF-8), after forgetting what an
-    // earlier walk recorded, with the listings `ahead` reads (null: none);
-    // returns the walk's count.
-    std::int32_t Walk(const std::string& path, const std::string& filter, ListingsAhead* ahead = nullptr);
+    // earlier walk recorded; returns the walk's count.
+    std::int32_t Walk(const std::string& path, const std::string& filter);
 
     // How many recorded calls are of `kind`, or equal `call`.
     long Count(int kind) const;

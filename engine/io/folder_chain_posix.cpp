@@ -19,7 +19,6 @@ namespace textsearch {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
-constexpr int kHandleFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // The entry name when `path` is `folder` followed by one name, else empty.
 std::u16string_view EntryNameIn(std::u16string_view folder, std::u16string_view path) {
@@ -45,33 +44,11 @@ EntryKind OpenFolders::KnownKind(std::u16string_view path) {
     return kind;
 }
 
-std::shared_ptr<const SharedFolder> OpenFolders::ShareFolderOf(std::u16string_view path, DescriptorBudget& budget) {
-    if (!budget.TakeSharedFolder()) return nullptr;
-    const int fd = chain_->DuplicateNewest(path);
-    if (fd < 0) {
-        budget.GiveBackSharedFolder();
-        return nullptr;
-    }
-    try {
-        return std::make_shared<const SharedFolder>(fd, budget);
-    } catch (const std::bad_alloc&) {
-        close(fd);
-        budget.GiveBackSharedFolder();
-        return nullptr;  // the files open by their paths
-    }
-}
-
 bool OpenFolders::SharesFolders() { return true; }
 
 SharedFolder::~SharedFolder() {
     close(static_cast<int>(handle_));
     budget_.GiveBackSharedFolder();
-}
-
-bool OpenFolders::OpensByPath(std::u16string_view path) {
-    // A UTF-16 unit takes at most three bytes; only long paths are counted.
-    if (path.size() * 3 < PATH_MAX) return true;
-    return HostBytesFromText(path).size() < PATH_MAX;
 }
 
 std::u16string_view OpenFolders::Chain::EntryNameOf(std::u16string_view path) const {
@@ -87,25 +64,23 @@ OpenFolders::Chain::~Chain() {
     for (Level& level : levels_) Release(level);
 }
 
-int OpenFolders::Chain::OpenFolder(std::u16string_view folderText, bool toList) {
+int OpenFolders::Chain::OpenFolder(std::u16string_view folderText) {
     std::u16string_view folder = folderText;
     if (!folder.empty() && folder.back() == kPathSeparator) folder.remove_suffix(1);
     if (!levels_.empty() && levels_.back().fd >= 0) {
         const std::u16string_view name = EntryNameOf(folder);
         if (!name.empty())
-            return OpenFolderAt(levels_.back().fd, HostBytesFromText(name).c_str(), toList);
+            return OpenFolderAt(levels_.back().fd, HostBytesFromText(name).c_str());
     }
-    return OpenFolderByPath(folderText, toList);
+    return OpenFolderByPath(folderText);
 }
 
-int OpenFolderByPath(std::u16string_view folderText, bool toList) {
+int OpenFolderByPath(std::u16string_view folderText) {
     const std::string host = folderText.empty() ? std::string(".") : HostBytesFromText(folderText);
-    return open(host.c_str(), toList ? kFolderFlags : kHandleFlags);
+    return open(host.c_str(), kFolderFlags);
 }
 
-int OpenFolderAt(int parent, const char* hostName, bool toList) {
-    return openat(parent, hostName, toList ? kFolderFlags : kHandleFlags);
-}
+int OpenFolderAt(int parent, const char* hostName) { return openat(parent, hostName, kFolderFlags); }
 
 int OpenFolderChecked(int parent, const char* hostName, const FolderIdentity& identity) {
     const int fd = OpenFolderAt(parent, hostName);
@@ -114,15 +89,6 @@ int OpenFolderChecked(int parent, const char* hostName, const FolderIdentity& id
     close(fd);
     errno = ENOENT;  // what was listed there is gone
     return -1;
-}
-
-int OpenToList(int fd) { return openat(fd, ".", kFolderFlags); }
-
-bool OpenFolders::Chain::KernelKeepsOwnersOf(int fd, const struct stat& facts) const {
-    // A mount point changes the file system; below it, the parent's holds.
-    if (!levels_.empty() && levels_.back().identity.known && facts.st_dev == levels_.back().identity.device)
-        return levels_.back().ownersKept;
-    return KernelKeepsOwners(fd);
 }
 
 std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, const struct stat* facts) {
@@ -149,7 +115,9 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
         const bool enteredByName = parent.currentName != nullptr && !parent.currentIsLink &&
                                    HostBytesFromText(name) == parent.currentName;
         // A mount point changes the file system; below it, the parent's holds.
-        level.ownersKept = facts != nullptr ? KernelKeepsOwnersOf(fd, *facts) : KernelKeepsOwners(fd);
+        level.ownersKept = facts != nullptr && parent.identity.known && facts->st_dev == parent.identity.device
+                               ? parent.ownersKept
+                               : KernelKeepsOwners(fd);
         level.othersCanChange = parent.othersCanChange || !enteredByName || facts == nullptr || !level.ownersKept ||
                                 trust_.OthersCanChange(fd, *facts);
         if (text_.capacity() < text_.size() + name.size() + 1) text_.reserve(2 * (text_.size() + name.size() + 1));
@@ -183,11 +151,6 @@ void OpenFolders::Chain::SetCurrentEntry(std::size_t level, const char* hostName
     levels_[level].currentName = hostName;
     levels_[level].currentKind = kind;
     levels_[level].currentIsLink = isLink;
-}
-
-int OpenFolders::Chain::DuplicateNewest(std::u16string_view path) const {
-    if (levels_.empty() || levels_.back().fd < 0 || EntryNameOf(path).empty()) return -1;
-    return fcntl(levels_.back().fd, F_DUPFD_CLOEXEC, 0);
 }
 
 int OpenFolders::Chain::HandleFor(std::u16string_view path, const char*& hostName, EntryKind& kind) {

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/folder_state_posix.h"
+#include "io/folder_identity_posix.h"
 #include "io/open_folders.h"
 #include "io/folder_trust_posix.h"
 
@@ -41,23 +41,14 @@ public:
 
     // Opens the folder `folderText` (ending in the separator) for listing:
     // relative to the newest folder when it names an entry of it, otherwise
-    // by its path. `toList` false: only as a handle to open its entries
-    // through and ask its status of, which on a share is no request of its
-    // own (O_PATH), for a folder whose listing was read ahead. Returns the
-    // descriptor, or -1 with errno set.
-    int OpenFolder(std::u16string_view folderText, bool toList = true);
+    // by its path. Returns the descriptor, or -1 with errno set.
+    int OpenFolder(std::u16string_view folderText);
 
     // Makes the folder opened by OpenFolder the newest; the chain owns `fd`
     // from here on, unless this fails (out of memory), which changes nothing.
     // `facts` is the folder's status (null when it could not be read).
     // Returns the level's number, for Pop.
     std::size_t Push(std::u16string_view folderText, int fd, const struct stat* facts);
-
-    // Whether this kernel keeps the owners and modes, and so the times, of
-    // the folder open as `fd` with the status `facts`, about to be pushed:
-    // as it does for the newest folder where both lie on one device, else
-    // as its file system's type says (KernelKeepsOwners).
-    bool KernelKeepsOwnersOf(int fd, const struct stat& facts) const;
 
     // Ends the newest level, closing its handle.
     void Pop(std::size_t level);
@@ -76,11 +67,6 @@ public:
     // AT_FDCWD, `kind` Unknown and the whole path in host bytes. The name
     // lives until the next call.
     int HandleFor(std::u16string_view path, const char*& hostName, EntryKind& kind);
-
-    // For a `path` that names an entry of the newest folder: a new
-    // descriptor of that folder, the caller's to close; -1 otherwise, or
-    // with errno set when the system gives none.
-    int DuplicateNewest(std::u16string_view path) const;
 
 private:
     struct Level {
@@ -113,21 +99,16 @@ private:
 };
 
 // Opens the folder `folderText` (empty for the current one) by its path, for
-// listing or, with `toList` false, only as a handle (see OpenFolder).
-// Returns the descriptor, or -1 with errno set.
-int OpenFolderByPath(std::u16string_view folderText, bool toList = true);
+// listing. Returns the descriptor, or -1 with errno set.
+int OpenFolderByPath(std::u16string_view folderText);
 
-// Opens the folder `hostName` of the folder open as `parent` for listing,
-// or with `toList` false only as a handle (see OpenFolder). A link there is
-// followed. Returns the descriptor, or -1 with errno set.
-int OpenFolderAt(int parent, const char* hostName, bool toList = true);
+// Opens the folder `hostName` of the folder open as `parent` for listing. A
+// link there is followed. Returns the descriptor, or -1 with errno set.
+int OpenFolderAt(int parent, const char* hostName);
 
 // The folder `hostName` of the folder open as `parent` opened for listing
-// when it is still the folder `identity`; -1 otherwise.
+// when it is still the folder `identity`; -1 with errno set otherwise
+// (ENOENT when another folder is there now).
 int OpenFolderChecked(int parent, const char* hostName, const FolderIdentity& identity);
-
-// The folder open as the handle `fd` (see OpenFolder) opened anew for
-// listing; -1 with errno set when it cannot be.
-int OpenToList(int fd);
 
 }  // namespace textsearch

@@ -20,8 +20,8 @@ class DescriptorBudget;
 // entries after the walk has gone on: a lookup of the entry's name alone,
 // where opening by the whole path looks up every folder on the way again
 // once the kernel's cache of them has expired (on a share, a round trip
-// each). Made by OpenFolders::ShareFolderOf; closed, and its descriptor
-// given back to the budget, when the last holder lets it go.
+// each). Closed, and its descriptor given back to the budget, when the
+// last holder lets it go.
 class SharedFolder {
 public:
     SharedFolder(std::intptr_t handle, DescriptorBudget& budget) : handle_(handle), budget_(budget) {}
@@ -61,18 +61,9 @@ public:
     // would cost the length of the path for each entry of a deep tree.
     void AtEntry(std::u16string_view path);
 
-    // True when `path` opens by its path alone, from any thread: it is
-    // within the host's limit for a path.
-    static bool OpensByPath(std::u16string_view path);
-
-    // For a `path` that names an entry of the folder being listed: a handle
-    // of that folder for other threads to open its entries through, while
-    // `budget` has a descriptor to spare for it. Null otherwise, and where
-    // the host opens everything by its path (Windows).
-    std::shared_ptr<const SharedFolder> ShareFolderOf(std::u16string_view path, DescriptorBudget& budget);
-
-    // True where other threads open a walk's files through shared folders
-    // (ShareFolderOf); false where everything opens by its path.
+    // True where files open relative to a handle of their folder, which
+    // other threads may share (SharedFolder); false where everything opens
+    // by its path (Windows).
     static bool SharesFolders();
 
     // The host's part, which only the host's listing and file reading see.

@@ -12,14 +12,8 @@ EntryKind OpenFolders::KnownKind(std::u16string_view) { return EntryKind::Unknow
 
 void OpenFolders::AtEntry(std::u16string_view) {}
 
-bool OpenFolders::OpensByPath(std::u16string_view) { return true; }
-
 // A share sees one request for a whole path (SMB opens by the path within
 // the share): nothing is gained by a folder's handle.
-std::shared_ptr<const SharedFolder> OpenFolders::ShareFolderOf(std::u16string_view, DescriptorBudget&) {
-    return nullptr;
-}
-
 bool OpenFolders::SharesFolders() { return false; }
 
 SharedFolder::~SharedFolder() = default;  // never made here

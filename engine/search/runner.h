@@ -25,8 +25,6 @@ std::unique_ptr<SearchRunner> MakeWalkAloneRunner(const SearchSettings& settings
                                                   TSearchProblems* problems);
 std::unique_ptr<SearchRunner> MakeParallelRunner(const SearchSettings& settings, TResultLines& hits,
                                                  TSearchProblems* problems);
-std::unique_ptr<SearchRunner> MakeOrderedRunner(const SearchSettings& settings, TResultLines& hits,
-                                                TSearchProblems* problems);
 
 // A matcher for one thread of the search; a large file is searched by the
 // threads `helpers` lends (null: by the matcher's own thread alone), each

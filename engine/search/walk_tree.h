@@ -30,7 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "io/folder_state.h"
+#include "io/folder_identity.h"
 #include "io/open_folders.h"
 #include "walk/extension_filter.h"
 #include "walk/folder_lister.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/folder_state.h"
+#include "io/folder_identity.h"
 #include "io/open_folders.h"
 
 namespace textsearch {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "io/folder_chain_posix.h"
-#include "io/folder_state_posix.h"
+#include "io/folder_identity_posix.h"
 #include "io/folder_trust_posix.h"
 #include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"

@@ -8,7 +8,6 @@
 
 #include "io/open_folders.h"
 #include "walk/extension_filter.h"
-#include "walk/listings_ahead.h"
 #include "textsearch/host_path.h"
 #include "textsearch/runtime.h"
 
@@ -45,8 +44,8 @@ struct IdentityHash {
 // after it.
 class Walk {
 public:
-    Walk(const ExtensionFilter& filter, TWalkVisitor& visitor, OpenFolders& folders, ListingsAhead* ahead)
-        : filter_(filter), visitor_(visitor), folders_(folders), ahead_(ahead) {}
+    Walk(const ExtensionFilter& filter, TWalkVisitor& visitor, OpenFolders& folders)
+        : filter_(filter), visitor_(visitor), folders_(folders) {}
 
     std::int32_t Run(std::u16string& path) {
         if (!Enter(path)) return 0;
@@ -83,7 +82,6 @@ private:
             path += kPathSeparator;
             path += kListingSuffix;
             level.rec.Folders = &folders_;
-            level.rec.Ahead = ahead_;
             level.code = ListOrTell(path, level.rec);
             path.resize(level.folderLength);
             if (level.code == 0 && level.rec.Folder.known) {
@@ -160,7 +158,6 @@ private:
         Level& level = levels_.back();
         FindClose(level.rec);
         path.resize(level.folderLength);
-        TellPassed(path);
         if (level.code != 0 && !IsEndOfListing(level.code)) {
             try {
                 visitor_.ListingFailed(path, level.code);
@@ -174,23 +171,9 @@ private:
         return count;
     }
 
-    // Nothing under a folder the walk has left is read ahead any more.
-    void TellPassed(std::u16string& path) {
-        if (ahead_ == nullptr) return;
-        const std::size_t folderLength = path.size();
-        try {
-            path += kPathSeparator;
-            ahead_->Passed(path);
-        } catch (...) {
-            // What is kept ahead for nothing is dropped with the search.
-        }
-        path.resize(folderLength);
-    }
-
     const ExtensionFilter& filter_;
     TWalkVisitor& visitor_;
     OpenFolders& folders_;
-    ListingsAhead* ahead_;
     std::deque<Level> levels_;
     std::unordered_set<FolderIdentity, IdentityHash> beingWalked_;  // of the levels that list their folder
     std::u16string extension_;
@@ -201,11 +184,11 @@ private:
 bool IsDirectoryEntry(const TSearchRec& rec) { return (rec.Attr & faDirectory) != 0; }
 
 std::int32_t FindFiles(const std::u16string& Path, const std::u16string& ExtFilter, TWalkVisitor& Visitor,
-                       OpenFolders& Folders, ListingsAhead* Ahead) {
+                       OpenFolders& Folders) {
     try {
         const ExtensionFilter filter(ExtFilter);
         std::u16string path = Path;
-        return Walk(filter, Visitor, Folders, Ahead).Run(path);
+        return Walk(filter, Visitor, Folders).Run(path);
     } catch (...) {
         return 0;  // out of memory before the walk began
     }

@@ -10,7 +10,6 @@
 namespace textsearch {
 
 class OpenFolders;
-class ListingsAhead;
 
 inline constexpr std::int32_t fkMatch = 0;   // a file whose extension passed the filter
 inline constexpr std::int32_t fkFolder = 1;  // the folder of the level making the call
@@ -48,10 +47,8 @@ std::int32_t FindFiles(const std::u16string& Path, const std::u16string& ExtFilt
 
 // The same walk for a visitor object. The walk's listings join `Folders`,
 // through which the visitor may open the files it is handed (see
-// ReadOnlyFile). With `Ahead`, the subfolders the walk will enter are read
-// ahead by whichever threads serve it, and the walk takes their listings
-// in its turn; what the walk meets and in which order is the same.
+// ReadOnlyFile).
 std::int32_t FindFiles(const std::u16string& Path, const std::u16string& ExtFilter, TWalkVisitor& Visitor,
-                       OpenFolders& Folders, ListingsAhead* Ahead = nullptr);
+                       OpenFolders& Folders);
 
 }  // namespace textsearch

@@ -4,8 +4,8 @@
 // on a share whose every request waits a round trip (the share benchmark's
 // FUSE model, mounted for the run, keeping nothing cached): there the
 // storage is found slow, workers are added for the waits, files are taken
-// from the folders in turn, buffers are lent, folders are listed ahead and
-// files open through their folders' shared handles.
+// from the folders in turn, buffers are lent, folders are listed by
+// whichever thread is free and files open through their folders' handles.
 //   input: [threads (low 3 bits), on the share (0x08), ignoring case (0x10)]
 //   then the tree, one byte a step (see fuzz_tree.h).
 #include <cstdint>

@@ -1,0 +1,190 @@
+#include "walk_tree_script.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "search/walk_tree.h"
+#include "textsearch/host_path.h"
+
+namespace textsearch::testing {
+
+namespace {
+
+constexpr int kFailureCode = 13;
+
+class TreeMaker {
+public:
+    TreeMaker(const Choices& choose, std::size_t mostFolders) : choose_(choose), mostFolders_(mostFolders) {}
+
+    std::unique_ptr<FakeFolder> Make(std::vector<std::uint64_t>& above) {
+        auto folder = std::make_unique<FakeFolder>();
+        folder->inode = ++folders_;
+        folder->failed = choose_() % 8 == 0;
+        above.push_back(folder->inode);
+        const unsigned entries = choose_() % 7;
+        for (unsigned i = 0; i < entries; ++i) {
+            FakeFolder::Entry entry;
+            entry.name = u"e" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+            const unsigned kind = choose_() % 10;
+            if (kind < 3 && folders_ < mostFolders_) {
+                entry.folder = Make(above);
+            } else if (kind == 3) {
+                // A link back up, or to a folder walked already.
+                entry.linkTo = above[choose_() % above.size()];
+            } else {
+                entry.name += kind == 4 ? u".hit" : kind == 5 ? u".bad" : kind == 6 ? u".skip" : u".txt";
+            }
+            folder->entries.push_back(std::move(entry));
+        }
+        above.pop_back();
+        return folder;
+    }
+
+private:
+    const Choices& choose_;
+    const std::size_t mostFolders_;
+    std::uint64_t folders_ = 0;
+};
+
+bool Passes(const std::u16string& name) { return !name.ends_with(u".skip"); }
+
+using ByInode = std::vector<const FakeFolder*>;
+
+void Index(const FakeFolder& folder, ByInode& byInode) {
+    if (byInode.size() <= folder.inode) byInode.resize(folder.inode + 1);
+    byInode[folder.inode] = &folder;
+    for (const FakeFolder::Entry& entry : folder.entries)
+        if (entry.folder != nullptr) Index(*entry.folder, byInode);
+}
+
+const FakeFolder& Target(const FakeFolder::Entry& entry, const ByInode& byInode) {
+    return entry.folder != nullptr ? *entry.folder : *byInode[entry.linkTo];
+}
+
+void Walk(const FakeFolder& folder, const std::u16string& path, std::vector<std::uint64_t>& walking,
+          const ByInode& byInode, std::vector<std::string>& told) {
+    if (std::find(walking.begin(), walking.end(), folder.inode) != walking.end()) return;
+    walking.push_back(folder.inode);
+    for (const FakeFolder::Entry& entry : folder.entries) {
+        const std::u16string entryPath = path + kPathSeparator + entry.name;
+        if (entry.folder != nullptr || entry.linkTo != 0) {
+            Walk(Target(entry, byInode), entryPath, walking, byInode, told);
+        } else if (Passes(entry.name)) {
+            if (entry.name.ends_with(u".hit")) told.push_back("hit " + HostBytesFromText(entryPath));
+            if (entry.name.ends_with(u".bad")) told.push_back("file " + HostBytesFromText(entryPath));
+        }
+    }
+    if (folder.failed) told.push_back("folder " + HostBytesFromText(path));
+    walking.pop_back();
+}
+
+FolderListing ListingOf(const FakeFolder& folder) {
+    FolderListing listing;
+    listing.identity = FolderIdentity{true, 1, folder.inode, 0};
+    listing.code = folder.failed ? kFailureCode : 0;
+    for (const FakeFolder::Entry& entry : folder.entries) {
+        const bool isFolder = entry.folder != nullptr || entry.linkTo != 0;
+        listing.entries.push_back(ListedEntry{static_cast<std::uint32_t>(listing.names.size()),
+                                              static_cast<std::uint32_t>(entry.name.size()),
+                                              isFolder ? EntryKind::Folder : EntryKind::RegularFile, entry.linkTo != 0});
+        listing.names += entry.name;
+        listing.names.push_back(u'\0');
+    }
+    return listing;
+}
+
+// The made-up folder a path from the start names.
+const FakeFolder& FolderAt(const FakeFolder& start, std::u16string_view path, const ByInode& byInode) {
+    const FakeFolder* folder = &start;
+    for (std::size_t at = path.find(kPathSeparator); at != std::u16string_view::npos;) {
+        const std::size_t next = path.find(kPathSeparator, at + 1);
+        const std::u16string_view name =
+            path.substr(at + 1, next == std::u16string_view::npos ? std::u16string_view::npos : next - at - 1);
+        const auto entry = std::find_if(folder->entries.begin(), folder->entries.end(),
+                                        [&](const FakeFolder::Entry& e) { return e.name == name; });
+        folder = &Target(*entry, byInode);
+        at = next;
+    }
+    return *folder;
+}
+
+std::string Told(const WalkTree::Delivery& delivery) {
+    const std::string path = HostBytesFromText(delivery.path);
+    switch (delivery.kind) {
+        case WalkTree::Delivery::Kind::Hit: return "hit " + path;
+        case WalkTree::Delivery::Kind::FileFailed: return "file " + path;
+        case WalkTree::Delivery::Kind::FolderFailed:
+            return delivery.code == kFailureCode ? "folder " + path : "folder with a wrong code " + path;
+        case WalkTree::Delivery::Kind::TryAgain: break;
+    }
+    return "a try again, though memory never ran out: " + path;
+}
+
+}  // namespace
+
+std::unique_ptr<FakeFolder> MakeFakeTree(const Choices& choose, std::size_t mostFolders) {
+    std::vector<std::uint64_t> above;
+    return TreeMaker(choose, mostFolders).Make(above);
+}
+
+std::vector<std::string> WalkedAlone(const FakeFolder& start) {
+    ByInode byInode;
+    Index(start, byInode);
+    std::vector<std::string> told;
+    std::vector<std::uint64_t> walking;
+    Walk(start, u"top", walking, byInode, told);
+    return told;
+}
+
+std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t window, const Choices& choose) {
+    ByInode byInode;
+    Index(start, byInode);
+    WalkTree tree(u"top", u"*.*", window);
+    std::vector<WalkTree::Folder*> listing;
+    std::vector<WalkTree::FileRun> deciding;
+    std::vector<WalkTree::Delivery> deliveries;
+    std::u16string scratch;
+    std::vector<std::string> told;
+    // Each step does one piece of work or none; every step that can do
+    // nothing else hands on what is ready, so the walk always ends.
+    for (std::size_t steps = 0; !tree.Over(); ++steps) {
+        const unsigned choice = choose() % 5;
+        if (choice == 0 && tree.HasFolderToTake()) {
+            listing.push_back(tree.TakeFolder());
+        } else if (choice == 1 && tree.HasFiles()) {
+            deciding.push_back(tree.TakeFiles(1 + choose() % 4, choose() % 2 == 0));
+        } else if (choice == 2 && !listing.empty()) {
+            const std::size_t i = choose() % listing.size();
+            std::shared_ptr<const SharedFolder> parentHandle;
+            const FolderPlace place = tree.PlaceOf(*listing[i], parentHandle);
+            tree.Fill(*listing[i], ListingOf(FolderAt(start, place.path, byInode)), nullptr, scratch);
+            tree.Listed(*listing[i]);
+            listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (choice == 3 && !deciding.empty()) {
+            const std::size_t i = choose() % deciding.size();
+            const WalkTree::FileRun run = deciding[i];
+            for (std::uint32_t file = 0; file < run.count; ++file) {
+                const std::u16string name(tree.NameOf(run, file));
+                WalkTree::Answer& answer = tree.AnswerOf(run, file);
+                answer.hit = name.ends_with(u".hit");
+                if (name.ends_with(u".bad")) answer.failure = std::make_exception_ptr(kFailureCode);
+                if (answer.hit || answer.failure) answer.path = tree.PathOf(run) + kPathSeparator + name;
+            }
+            tree.Decided(run);
+            deciding.erase(deciding.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            const std::size_t handed = tree.TakeDeliveries(deliveries);
+            for (const WalkTree::Delivery& delivery : deliveries) told.push_back(Told(delivery));
+            deliveries.clear();
+            tree.HandedOn(handed);
+            if (!tree.Over() && handed == 0 && listing.empty() && deciding.empty() && !tree.HasFiles() &&
+                !tree.HasFolderToTake()) {
+                told.push_back("stuck: nothing to take, nothing in hand, and the head does not move");
+                break;
+            }
+        }
+    }
+    return told;
+}
+
+}  // namespace textsearch::testing
