@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "search/walk_tree.h"
 #include "textsearch/host_path.h"
@@ -145,43 +146,60 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
     std::vector<WalkTree::Delivery> deliveries;
     std::u16string scratch;
     std::vector<std::string> told;
-    // Each step does one piece of work or none; every step that can do
-    // nothing else hands on what is ready, so the walk always ends.
-    for (std::size_t steps = 0; !tree.Over(); ++steps) {
+    // Each step does the piece of work chosen when it can be done, else the
+    // first of the others that can (handing on what is ready last), so the
+    // walk always ends whatever the choices.
+    const auto takeFolder = [&] {
+        if (!tree.HasFolderToTake()) return false;
+        listing.push_back(tree.TakeFolder());
+        return true;
+    };
+    const auto takeFiles = [&] {
+        if (!tree.HasFiles()) return false;
+        deciding.push_back(tree.TakeFiles(1 + choose() % 4, choose() % 2 == 0));
+        return true;
+    };
+    const auto list = [&] {
+        if (listing.empty()) return false;
+        const std::size_t i = choose() % listing.size();
+        std::shared_ptr<const SharedFolder> parentHandle;
+        const FolderPlace place = tree.PlaceOf(*listing[i], parentHandle);
+        tree.Fill(*listing[i], ListingOf(FolderAt(start, place.path, byInode)), nullptr, scratch);
+        tree.Listed(*listing[i]);
+        listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    };
+    const auto decide = [&] {
+        if (deciding.empty()) return false;
+        const std::size_t i = choose() % deciding.size();
+        const WalkTree::FileRun run = deciding[i];
+        for (std::uint32_t file = 0; file < run.count; ++file) {
+            const std::u16string name(tree.NameOf(run, file));
+            WalkTree::Answer& answer = tree.AnswerOf(run, file);
+            answer.hit = name.ends_with(u".hit");
+            if (name.ends_with(u".bad")) answer.failure = std::make_exception_ptr(kFailureCode);
+            if (answer.hit || answer.failure) answer.path = tree.PathOf(run) + kPathSeparator + name;
+        }
+        tree.Decided(run);
+        deciding.erase(deciding.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    };
+    const std::function<bool()> pieces[] = {takeFolder, takeFiles, list, decide};
+    while (!tree.Over()) {
         const unsigned choice = choose() % 5;
-        if (choice == 0 && tree.HasFolderToTake()) {
-            listing.push_back(tree.TakeFolder());
-        } else if (choice == 1 && tree.HasFiles()) {
-            deciding.push_back(tree.TakeFiles(1 + choose() % 4, choose() % 2 == 0));
-        } else if (choice == 2 && !listing.empty()) {
-            const std::size_t i = choose() % listing.size();
-            std::shared_ptr<const SharedFolder> parentHandle;
-            const FolderPlace place = tree.PlaceOf(*listing[i], parentHandle);
-            tree.Fill(*listing[i], ListingOf(FolderAt(start, place.path, byInode)), nullptr, scratch);
-            tree.Listed(*listing[i]);
-            listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if (choice == 3 && !deciding.empty()) {
-            const std::size_t i = choose() % deciding.size();
-            const WalkTree::FileRun run = deciding[i];
-            for (std::uint32_t file = 0; file < run.count; ++file) {
-                const std::u16string name(tree.NameOf(run, file));
-                WalkTree::Answer& answer = tree.AnswerOf(run, file);
-                answer.hit = name.ends_with(u".hit");
-                if (name.ends_with(u".bad")) answer.failure = std::make_exception_ptr(kFailureCode);
-                if (answer.hit || answer.failure) answer.path = tree.PathOf(run) + kPathSeparator + name;
-            }
-            tree.Decided(run);
-            deciding.erase(deciding.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            const std::size_t handed = tree.TakeDeliveries(deliveries);
-            for (const WalkTree::Delivery& delivery : deliveries) told.push_back(Told(delivery));
-            deliveries.clear();
-            tree.HandedOn(handed);
-            if (!tree.Over() && handed == 0 && listing.empty() && deciding.empty() && !tree.HasFiles() &&
-                !tree.HasFolderToTake()) {
-                told.push_back("stuck: nothing to take, nothing in hand, and the head does not move");
-                break;
-            }
+        bool done = false;
+        if (choice < 4) {
+            for (unsigned k = 0; k < 4 && !done; ++k) done = pieces[(choice + k) % 4]();
+            if (done) continue;
+        }
+        const std::size_t handed = tree.TakeDeliveries(deliveries);
+        for (const WalkTree::Delivery& delivery : deliveries) told.push_back(Told(delivery));
+        deliveries.clear();
+        tree.HandedOn(handed);
+        if (!tree.Over() && handed == 0 && listing.empty() && deciding.empty() && !tree.HasFiles() &&
+            !tree.HasFolderToTake()) {
+            told.push_back("stuck: nothing to take, nothing in hand, and the head does not move");
+            break;
         }
     }
     return told;

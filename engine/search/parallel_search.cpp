@@ -38,8 +38,10 @@
 #include "io/open_folders.h"
 #include "io/system_error_text.h"
 #include "match/text_match.h"
+#include "search/folder_handles.h"
 #include "search/memory_room.h"
 #include "search/runner.h"
+#include "search/shared_tasks.h"
 #include "search/storage_speed.h"
 #include "search/walk_tree.h"
 #include "textsearch/errors.h"
@@ -77,13 +79,6 @@ constexpr std::size_t kHeadroomBytes = std::size_t{32} << 20;
 // few enough for a folder's files to spread over the threads.
 constexpr std::size_t kMostFilesPerRun = 32;
 
-// A large file's shared task, and the workers in it.
-struct SharedTask {
-    const std::function<void()>* task;
-    int inside = 0;    // threads running it
-    bool open = true;  // false once a run of it found nothing left
-};
-
 class ParallelSearch : public SearchRunner, private SharedWork {
 public:
     ParallelSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
@@ -91,11 +86,12 @@ public:
           cores_(settings.threads),
           mostWorkers_(std::max(static_cast<std::size_t>(settings.threads), kMostWorkers)),
           descriptors_(mostWorkers_ + 1, false),  // the workers and the caller's thread
+          handles_(descriptors_),
           hits_(hits),
-          problems_(problems) {
+          problems_(problems),
+          sharedTasks_(mostWorkers_ + 1) {
         threads_.reserve(mostWorkers_ + 1);
         workers_.reserve(mostWorkers_);
-        sharedTasks_.reserve(mostWorkers_ + 1);
         threads_.push_back(std::make_unique<Thread>(*this, nullptr));  // the caller's
     }
 
@@ -178,15 +174,15 @@ private:
     };
 
     bool HasWork() const {
-        if (OpenSharedTask() != nullptr) return true;
+        if (sharedTasks_.Open() != nullptr) return true;
         return tree_ != nullptr && (tree_->HasFiles() || tree_->HasFolderToTake());
     }
 
     // With the lock held and HasWork: does one piece of work, the lock let
     // go meanwhile.
     void DoOnePiece(Thread& self, std::unique_lock<std::mutex>& lock) {
-        if (SharedTask* shared = OpenSharedTask()) {
-            HelpWith(*shared, lock);
+        if (SharedTasks::Task* shared = sharedTasks_.Open()) {
+            sharedTasks_.Help(*shared, lock);
             return;
         }
         const bool filesAreFew = tree_->FilesWaiting() < static_cast<std::size_t>(cores_) * kMostFilesPerRun;
@@ -224,7 +220,7 @@ private:
         std::shared_ptr<const SharedFolder> handle;
         try {
             if (openedAgain) {
-                parentHandle = OpenAgain(self.wayBack, listing.code);
+                parentHandle = handles_.OpenAgain(self.wayBack, listing.code);
                 place.parentHandle = parentHandle != nullptr ? parentHandle->Handle() : -1;
             }
             if (!openedAgain || parentHandle != nullptr) {
@@ -234,7 +230,7 @@ private:
                 if (speed_.Slow()) wait.emplace(&self);
                 listing = lister_.List(place);
             }
-            handle = KeepHandle(listing.handle);
+            handle = handles_.Keep(listing.handle);
         } catch (const std::bad_alloc&) {
             FolderLister::CloseFolderHandle(listing.handle);
             listing = FolderListing();
@@ -256,61 +252,6 @@ private:
         if (tree_->HeadReady() && callerWaits_) head_.notify_one();
     }
 
-    // The folder's handle, kept for its files and subfolders while the
-    // budget has room for it; otherwise closed.
-    std::shared_ptr<const SharedFolder> KeepHandle(std::intptr_t handle) {
-        if (handle < 0) return nullptr;
-        if (!descriptors_.TakeSharedFolder()) {
-            FolderLister::CloseFolderHandle(handle);
-            return nullptr;
-        }
-        try {
-            return std::make_shared<const SharedFolder>(handle, descriptors_);
-        } catch (const std::bad_alloc&) {
-            FolderLister::CloseFolderHandle(handle);
-            descriptors_.GiveBackSharedFolder();
-            throw;
-        }
-    }
-
-    // A folder whose handle was not kept, opened again for a moment by the
-    // way back to it; null with `code` set when it is no longer there, or
-    // no longer the folder that was listed.
-    std::shared_ptr<const SharedFolder> OpenAgain(const WalkTree::WayBack& way, int& code) {
-        std::intptr_t at = -1;
-        bool own = false;
-        if (way.from != nullptr) {
-            at = way.from->Handle();
-        } else {
-            at = FolderLister::ReopenStart(way.startPath, way.startIdentity);
-            own = true;
-        }
-        code = at < 0 ? errno : 0;
-        for (const auto& [name, identity] : way.down) {
-            if (at < 0) break;
-            std::intptr_t next = FolderLister::Reopen(at, name, identity);
-            // Out of descriptors for a moment: another file of the search closes first.
-            while (next < 0 && errno == EMFILE && descriptors_.WaitForAnotherFile())
-                next = FolderLister::Reopen(at, name, identity);
-            code = next < 0 ? errno : 0;
-            if (own) FolderLister::CloseFolderHandle(at);
-            at = next;
-            own = true;
-        }
-        if (at < 0 || !own) {
-            if (code == 0) code = ENOENT;
-            return nullptr;
-        }
-        descriptors_.BorrowSharedFolder();
-        try {
-            return std::make_shared<const SharedFolder>(at, descriptors_);
-        } catch (const std::bad_alloc&) {
-            FolderLister::CloseFolderHandle(at);
-            descriptors_.GiveBackSharedFolder();
-            throw;
-        }
-    }
-
     void DecideRun(Thread& self, std::unique_lock<std::mutex>& lock) {
         const bool spread = speed_.Slow();
         const std::size_t most =
@@ -325,7 +266,7 @@ private:
         int openCode = 0;
         if (openedAgain) {
             try {
-                handle = OpenAgain(self.wayBack, openCode);
+                handle = handles_.OpenAgain(self.wayBack, openCode);
             } catch (const std::bad_alloc&) {
                 openCode = OutOfMemoryCode();
             }
@@ -502,11 +443,11 @@ private:
 
     // A thread with nothing else to do helps with a large file of another.
     void Share(const std::function<void()>& task) override {
-        SharedTask shared{&task};
+        SharedTasks::Task shared{&task};
         bool helpersWait;
         {
             const std::lock_guard lock(mutex_);
-            sharedTasks_.push_back(&shared);  // within the room reserved
+            sharedTasks_.Post(shared);  // within the room reserved
             // A large file is work for every thread the search has.
             while (AddWorkerForWork()) {
             }
@@ -515,8 +456,7 @@ private:
         if (helpersWait) work_.notify_all();
         const auto withdraw = [this, &shared] {
             std::unique_lock lock(mutex_);
-            sharedTasks_.erase(std::find(sharedTasks_.begin(), sharedTasks_.end(), &shared));
-            helpersLeft_.wait(lock, [&shared] { return shared.inside == 0; });
+            sharedTasks_.Withdraw(shared, lock);
         };
         try {
             task();
@@ -527,29 +467,11 @@ private:
         withdraw();
     }
 
-    SharedTask* OpenSharedTask() const {
-        for (SharedTask* shared : sharedTasks_)
-            if (shared->open) return shared;
-        return nullptr;
-    }
-
-    void HelpWith(SharedTask& shared, std::unique_lock<std::mutex>& lock) {
-        ++shared.inside;
-        lock.unlock();
-        try {
-            (*shared.task)();
-        } catch (...) {
-            // What a helper could not do is left to the file's owner.
-        }
-        lock.lock();
-        shared.open = false;  // what is left of it is already in hand
-        if (--shared.inside == 0) helpersLeft_.notify_all();
-    }
-
     const SearchSettings settings_;
     const int cores_;  // threads that run at once, the caller's among them
     const std::size_t mostWorkers_;
     DescriptorBudget descriptors_;
+    FolderHandles handles_;
     BufferPool buffers_{kMostFileBuffers};  // the workers' files'
     StorageSpeed speed_;
     FolderLister lister_;
@@ -561,9 +483,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable work_;         // a piece of work waits, or the search ends
     std::condition_variable head_;         // the head of the walk can move on, or work waits for the caller
-    std::condition_variable helpersLeft_;  // a thread left a shared task
     std::unique_ptr<WalkTree> tree_;       // of the search under way
-    std::vector<SharedTask*> sharedTasks_;
+    SharedTasks sharedTasks_;
     int idleWorkers_ = 0;      // waiting for work
     int startingWorkers_ = 0;  // started, not yet come for work
     int running_ = 0;          // threads holding a core: working, not waiting for the storage
