@@ -21,6 +21,7 @@
 // files in the page cache nothing waits and no worker is added. On slow
 // storage the files are taken one at a time from each folder in turn.
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -40,6 +41,7 @@
 #include "match/text_match.h"
 #include "search/folder_handles.h"
 #include "search/memory_room.h"
+#include "search/parked_threads.h"
 #include "search/runner.h"
 #include "search/shared_tasks.h"
 #include "search/storage_speed.h"
@@ -52,6 +54,11 @@
 namespace textsearch {
 
 namespace {
+
+std::int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Files listed and not yet handed on, beyond which only the folder the
 // head of the walk waits for is listed.
@@ -79,6 +86,19 @@ constexpr std::size_t kHeadroomBytes = std::size_t{32} << 20;
 // few enough for a folder's files to spread over the threads.
 constexpr std::size_t kMostFilesPerRun = 32;
 
+// How often a thread tries for the lock before it sleeps on it.
+constexpr int kSpinsForTheLock = 64;
+
+// How long answers found may wait to be handed on while the threads are
+// busy: soon enough for a window that shows them as they come.
+constexpr std::int64_t kMostDeliveryDelayNanoseconds = 20'000'000;
+
+void CpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 class ParallelSearch : public SearchRunner, private SharedWork {
 public:
     ParallelSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
@@ -89,18 +109,21 @@ public:
           handles_(descriptors_),
           hits_(hits),
           problems_(problems),
-          sharedTasks_(mostWorkers_ + 1) {
+          sharedTasks_(mostWorkers_ + 1),
+          parked_(mostWorkers_) {
         threads_.reserve(mostWorkers_ + 1);
         workers_.reserve(mostWorkers_);
         threads_.push_back(std::make_unique<Thread>(*this, nullptr));  // the caller's
     }
 
     ~ParallelSearch() override {
+        std::vector<ParkedThreads::Seat*> parked;
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
+            while (ParkedThreads::Seat* seat = parked_.TakeOut()) parked.push_back(seat);
         }
-        work_.notify_all();
+        for (ParkedThreads::Seat* seat : parked) ParkedThreads::Wake(*seat);
         // A worker may still start another until it sees the end; the room
         // reserved keeps every thread where it is.
         for (std::size_t i = 0;; ++i) {
@@ -138,9 +161,13 @@ public:
                 --running_;
                 continue;
             }
-            callerWaits_ = true;
-            head_.wait(lock, [this] { return tree_->HeadReady() || (running_ < cores_ && HasWork()); });
-            callerWaits_ = false;
+            if (!self.owed.empty()) {
+                LetGo(self, lock);
+                TakeAgain(lock);
+                continue;
+            }
+            // Woken when the head can move on, or when there is work for it.
+            parked_.Park(self.seat, lock, false);
         }
         const auto passed = static_cast<std::int32_t>(tree_->Passed());
         tree_.reset();
@@ -155,7 +182,9 @@ private:
         Thread(ParallelSearch& search, BufferPool* lent)
             : search_(search),
               requests_(search.speed_),
-              matcher(MatcherFor(search.settings_, &search, search.descriptors_, this, lent)) {}
+              matcher(MatcherFor(search.settings_, &search, search.descriptors_, this, lent)) {
+            owed.reserve(search.mostWorkers_ + 1);
+        }
 
         void WaitBegins() override { search_.WaitBegins(); }
         void WaitEnds() override { search_.WaitEnds(); }
@@ -168,6 +197,11 @@ private:
 
     public:
         std::unique_ptr<TextMatcher> matcher;
+        ParkedThreads::Seat seat;
+        // Threads to wake once this one lets go of the lock: woken while it
+        // holds it, they would only wait for it.
+        std::vector<ParkedThreads::Seat*> owed;
+        WalkTree::Leftovers leftovers;  // the tree's, destroyed once the lock is let go
         std::u16string path;     // of the file being decided
         std::u16string scratch;  // for the filter
         WalkTree::WayBack wayBack;  // scratch for a folder opened again
@@ -182,6 +216,11 @@ private:
     // go meanwhile.
     void DoOnePiece(Thread& self, std::unique_lock<std::mutex>& lock) {
         if (SharedTasks::Task* shared = sharedTasks_.Open()) {
+            if (!self.owed.empty()) {
+                LetGo(self, lock);
+                TakeAgain(lock);
+                return;  // the task may be over meanwhile
+            }
             sharedTasks_.Help(*shared, lock);
             return;
         }
@@ -195,19 +234,52 @@ private:
         if (tree_->HasFiles()) DecideRun(self, lock);
     }
 
-    // Wakes `pieces` threads standing by (the caller's first), and starts
-    // workers while too few stand by.
-    void WakeFor(std::size_t pieces) {
-        if (pieces == 0) return;
-        if (callerWaits_) {
-            head_.notify_one();
+    Thread& Caller() const { return *threads_.front(); }
+
+    // `self` owes a wake-up to as many as `pieces` threads standing by (the
+    // caller's first), and workers are started while too few stand by.
+    void WakeFor(Thread& self, std::size_t pieces) {
+        if (pieces > 0 && &self != &Caller() && parked_.TakeOut(Caller().seat)) {
+            self.owed.push_back(&Caller().seat);
             --pieces;
         }
-        const auto idle = static_cast<std::size_t>(idleWorkers_);
-        const std::size_t wake = std::min(pieces, idle);
-        for (std::size_t i = 0; i < wake; ++i) work_.notify_one();
-        for (std::size_t more = pieces - wake; more > 0 && AddWorkerForWork(); --more) {
+        for (; pieces > 0; --pieces) {
+            ParkedThreads::Seat* seat = parked_.TakeOut();
+            if (seat == nullptr) break;
+            self.owed.push_back(seat);
         }
+        for (; pieces > 0 && AddWorkerForWork(); --pieces) {
+        }
+    }
+
+    // The head can move on: the caller, when it waits for that, is woken
+    // once handing on is due: the window fills, nothing else is left to
+    // take, or what was found has waited long enough to be shown.
+    void HeadMayMove(Thread& self) {
+        if (&self == &Caller() || !Caller().seat.Parked()) return;
+        if (tree_->FilesUndelivered() >= kWindow / 2 || !HasWork() ||
+            SteadyNanoseconds() - lastHandedOn_ >= kMostDeliveryDelayNanoseconds) {
+            if (parked_.TakeOut(Caller().seat)) self.owed.push_back(&Caller().seat);
+        }
+    }
+
+    // Lets go of the lock, then wakes whom `self` owes a wake-up.
+    void LetGo(Thread& self, std::unique_lock<std::mutex>& lock) {
+        if (tree_ != nullptr) tree_->TakeLeftovers(self.leftovers);
+        lock.unlock();
+        self.leftovers.Clear();
+        for (ParkedThreads::Seat* seat : self.owed) ParkedThreads::Wake(*seat);
+        self.owed.clear();
+    }
+
+    // Takes the lock again; a moment's spinning first, as the lock is held
+    // only briefly and sleeping on it costs far more.
+    void TakeAgain(std::unique_lock<std::mutex>& lock) {
+        for (int tries = 0; tries < kSpinsForTheLock; ++tries) {
+            if (lock.try_lock()) return;
+            CpuPause();
+        }
+        lock.lock();
     }
 
     void ListFolder(Thread& self, WalkTree::Folder& folder, std::unique_lock<std::mutex>& lock) {
@@ -215,7 +287,7 @@ private:
         FolderPlace place = tree_->PlaceOf(folder, parentHandle);
         const bool openedAgain = place.parent != nullptr && parentHandle == nullptr && OpenFolders::SharesFolders();
         if (openedAgain) tree_->WayBackToParentOf(folder, self.wayBack);
-        lock.unlock();
+        LetGo(self, lock);
         FolderListing listing;
         std::shared_ptr<const SharedFolder> handle;
         try {
@@ -245,24 +317,27 @@ private:
             failed.code = OutOfMemoryCode();
             tree_->Fill(folder, std::move(failed), nullptr, self.scratch);
         }
-        lock.lock();
+        TakeAgain(lock);
         const std::size_t pieces = tree_->Listed(folder);
         // This thread takes one of them itself.
-        WakeFor(pieces > 0 ? pieces - 1 : 0);
-        if (tree_->HeadReady() && callerWaits_) head_.notify_one();
+        WakeFor(self, pieces > 0 ? pieces - 1 : 0);
+        if (tree_->HeadReady()) HeadMayMove(self);
     }
 
     void DecideRun(Thread& self, std::unique_lock<std::mutex>& lock) {
         const bool spread = speed_.Slow();
+        // The files waiting shared with the threads standing by, in runs
+        // as long as the lock's cost allows.
+        const std::size_t takers = parked_.Count() + (Caller().seat.Parked() ? 2 : 1);
         const std::size_t most =
-            spread ? 1 : std::clamp<std::size_t>(tree_->FilesWaiting() / static_cast<std::size_t>(cores_), 1, kMostFilesPerRun);
+            spread ? 1 : std::clamp<std::size_t>((tree_->FilesWaiting() + takers - 1) / takers, 1, kMostFilesPerRun);
         const WalkTree::FileRun run = tree_->TakeFiles(most, spread);
         std::shared_ptr<const SharedFolder> handle = tree_->HandleOf(run);
         const bool openedAgain = handle == nullptr && OpenFolders::SharesFolders();
         if (openedAgain) tree_->WayBackTo(run, self.wayBack);
         // More files wait: a thread standing by, or a new one, takes them.
-        if (tree_->HasFiles()) WakeFor(1);
-        lock.unlock();
+        if (tree_->HasFiles()) WakeFor(self, 1);
+        LetGo(self, lock);
         int openCode = 0;
         if (openedAgain) {
             try {
@@ -301,8 +376,8 @@ private:
             }
         }
         handle.reset();
-        lock.lock();
-        if (tree_->Decided(run) && callerWaits_) head_.notify_one();
+        TakeAgain(lock);
+        if (tree_->Decided(run)) HeadMayMove(self);
     }
 
     static void Decide(TextMatcher& matcher, const std::u16string& path, EntryKind known,
@@ -323,13 +398,15 @@ private:
     // reached, the lock let go meanwhile.
     void HandOnWhatIsReady(std::unique_lock<std::mutex>& lock) {
         const std::size_t files = tree_->TakeDeliveries(ready_);
-        lock.unlock();
+        lastHandedOn_ = SteadyNanoseconds();
+        Thread& self = *threads_.front();
+        LetGo(self, lock);
         for (WalkTree::Delivery& delivery : ready_) HandOn(delivery);
         ready_.clear();
-        lock.lock();
+        TakeAgain(lock);
         tree_->HandedOn(files);
         // The window may have room again.
-        if (tree_->HasFolderToTake()) WakeFor(1);
+        if (tree_->HasFolderToTake()) WakeFor(self, 1);
     }
 
     // As the walk absorbs a failing visitor, a failing sink loses one item only.
@@ -412,10 +489,15 @@ private:
         std::unique_lock lock(mutex_);
         --startingWorkers_;
         for (;;) {
-            ++idleWorkers_;
-            work_.wait(lock, [this] { return stopping_ || (running_ < cores_ && HasWork()); });
-            --idleWorkers_;
+            if (!self.owed.empty()) {
+                LetGo(self, lock);
+                TakeAgain(lock);
+            }
             if (stopping_) return;
+            if (!(running_ < cores_ && HasWork())) {
+                parked_.Park(self.seat, lock);
+                continue;
+            }
             ++running_;
             DoOnePiece(self, lock);
             --running_;
@@ -425,13 +507,16 @@ private:
     // A thread's request waits for the storage: its core goes to a thread
     // standing by, or to a new one when none does.
     void WaitBegins() {
-        bool wake;
+        ParkedThreads::Seat* wake = nullptr;
         {
             const std::lock_guard lock(mutex_);
             --running_;
-            wake = HasWork() && (idleWorkers_ > 0 || !AddWorkerForWaits());
+            if (HasWork()) {
+                wake = parked_.TakeOut();
+                if (wake == nullptr) AddWorkerForWaits();
+            }
         }
-        if (wake) work_.notify_one();
+        if (wake != nullptr) ParkedThreads::Wake(*wake);
     }
 
     // Back from the storage, the thread runs at once: for a moment more
@@ -444,16 +529,16 @@ private:
     // A thread with nothing else to do helps with a large file of another.
     void Share(const std::function<void()>& task) override {
         SharedTasks::Task shared{&task};
-        bool helpersWait;
+        std::vector<ParkedThreads::Seat*> helpers;
         {
             const std::lock_guard lock(mutex_);
             sharedTasks_.Post(shared);  // within the room reserved
             // A large file is work for every thread the search has.
             while (AddWorkerForWork()) {
             }
-            helpersWait = idleWorkers_ > 0 && running_ < cores_;
+            while (ParkedThreads::Seat* seat = parked_.TakeOut()) helpers.push_back(seat);
         }
-        if (helpersWait) work_.notify_all();
+        for (ParkedThreads::Seat* seat : helpers) ParkedThreads::Wake(*seat);
         const auto withdraw = [this, &shared] {
             std::unique_lock lock(mutex_);
             sharedTasks_.Withdraw(shared, lock);
@@ -481,15 +566,13 @@ private:
     std::vector<WalkTree::Delivery> ready_;  // taken from the head, to hand on
 
     mutable std::mutex mutex_;
-    std::condition_variable work_;         // a piece of work waits, or the search ends
-    std::condition_variable head_;         // the head of the walk can move on, or work waits for the caller
+    ParkedThreads parked_;  // the workers standing by, and the caller's thread when it waits
     std::unique_ptr<WalkTree> tree_;       // of the search under way
     SharedTasks sharedTasks_;
-    int idleWorkers_ = 0;      // waiting for work
     int startingWorkers_ = 0;  // started, not yet come for work
     int running_ = 0;          // threads holding a core: working, not waiting for the storage
-    bool callerWaits_ = false;
     bool stopping_ = false;
+    std::int64_t lastHandedOn_ = 0;            // when the caller last took answers to hand on
     bool workersRefused_ = false;  // the system would start no more
     std::vector<std::unique_ptr<Thread>> threads_;  // the caller's first, then one a worker
     std::vector<std::thread> workers_;

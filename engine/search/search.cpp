@@ -18,13 +18,9 @@ SearchSettings Resolved(const SearchSettings& given) {
     if (settings.ignoreCase) LowerCaseInPlace(settings.searchText);
     if (settings.codePage == 0) settings.codePage = SystemAnsiCodePage();
     if (!IsSupportedCodePage(settings.codePage)) throw Exception(u"Unsupported code page");
-    // The walk's own thread waits on the file system much of the time; one
-    // worker more than the cores keeps them all busy (measured: 2 cores,
-    // 3 workers take a fifth less time than 2).
-    if (settings.threads <= 0) {
-        const int cores = UsableCores();
-        settings.threads = cores > 1 ? cores + 1 : 1;
-    }
+    // Every thread of the search lists and decides alike, the caller's
+    // among them: one a core.
+    if (settings.threads <= 0) settings.threads = UsableCores();
     return settings;
 }
 

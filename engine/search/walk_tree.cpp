@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <utility>
 
 #include "textsearch/host_path.h"
@@ -50,6 +51,19 @@ public:
     Folder* previousToList = nullptr;
     Folder* nextToList = nullptr;
 };
+
+WalkTree::Leftovers::Leftovers() = default;
+WalkTree::Leftovers::~Leftovers() = default;
+
+void WalkTree::Leftovers::Clear() {
+    handles_.clear();
+    folders_.clear();
+}
+
+void WalkTree::TakeLeftovers(Leftovers& into) {
+    into.handles_.swap(leftovers_.handles_);
+    into.folders_.swap(leftovers_.folders_);
+}
 
 std::size_t WalkTree::IdentityHash::operator()(const FolderIdentity& identity) const noexcept {
     const std::hash<std::uint64_t> hash;
@@ -279,10 +293,12 @@ void WalkTree::LetGoOfWhatIsNoLongerNeeded(Folder& folder) {
     if (folder.state != Folder::State::Listed || folder.subfoldersWaiting > 0 ||
         folder.nextFile < folder.files.size() || folder.filesOut > 0)
         return;
-    folder.handle.reset();
-    if (folder.listing.code == 0) std::u16string().swap(folder.path);
-    std::u16string().swap(folder.listing.names);
-    std::vector<ListedEntry>().swap(folder.listing.entries);
+    if (folder.handle == nullptr) return;
+    try {
+        leftovers_.handles_.push_back(std::move(folder.handle));
+    } catch (const std::bad_alloc&) {
+        folder.handle.reset();  // closed here, then
+    }
 }
 
 const WalkTree::Folder* WalkTree::HeadWaitsFor() const {
@@ -362,7 +378,12 @@ std::size_t WalkTree::TakeDeliveries(std::vector<Delivery>& deliveries) {
             head_ = nullptr;
             return handedOn;
         }
-        parent->subfolders[parent->order[parent->delivered] & ~kSubfolder].reset();
+        std::unique_ptr<Folder>& done = parent->subfolders[parent->order[parent->delivered] & ~kSubfolder];
+        try {
+            leftovers_.folders_.push_back(std::move(done));
+        } catch (const std::bad_alloc&) {
+            done.reset();  // freed here, then
+        }
         ++parent->delivered;
         head_ = parent;
     }

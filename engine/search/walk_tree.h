@@ -73,6 +73,28 @@ public:
         EntryKind known = EntryKind::Unknown;
     };
 
+    // What the tree lets go of: the handles of folders whose files and
+    // subfolders are all taken, and the folders handed on. Its taker
+    // destroys them once the lock is let go, so that closing descriptors
+    // and freeing memory keep no other thread waiting.
+    class Leftovers {
+    public:
+        Leftovers();
+        ~Leftovers();
+        Leftovers(const Leftovers&) = delete;
+        Leftovers& operator=(const Leftovers&) = delete;
+        void Clear();
+
+    private:
+        friend class WalkTree;
+        std::vector<std::shared_ptr<const SharedFolder>> handles_;
+        std::vector<std::unique_ptr<Folder>> folders_;
+    };
+
+    // Moves what the tree let go of since the last call to `into`, which
+    // must be empty.
+    void TakeLeftovers(Leftovers& into);
+
     // `start` as the walk takes it: one trailing separator stripped from a
     // folder text that was not empty ("" is then the root of a POSIX host).
     WalkTree(std::u16string_view start, std::u16string_view filterText, std::size_t window);
@@ -148,6 +170,9 @@ public:
     // Everything was handed on.
     bool Over() const { return head_ == nullptr; }
 
+    // Files listed and not yet handed on.
+    std::size_t FilesUndelivered() const { return undelivered_; }
+
     // The files that passed the filter, so far.
     std::size_t Passed() const { return passed_; }
 
@@ -181,6 +206,7 @@ private:
     // The listed folders not yet handed on, by identity, for telling a link back.
     std::unordered_multimap<FolderIdentity, Folder*, IdentityHash> walked_;
     Folder* head_ = nullptr;  // the folder the head of the walk is in
+    Leftovers leftovers_;
 };
 
 }  // namespace textsearch

@@ -47,7 +47,7 @@ struct SearchSettings {
     bool useUtf8 = false;       // decode every file as strict UTF-8
     bool ignoreCase = false;    // fold A-Z to a-z in the search text and in every file's text
     int codePage = 0;           // the legacy code page for files without a mark; 0: the system's
-    int threads = 0;            // workers that test files; 0: one more than the usable cores; 1: the caller's thread alone
+    int threads = 0;            // threads that walk and test files at once, the caller's among them; 0: one a usable core; 1: the caller's thread alone
 };
 
 class SearchRunner;
