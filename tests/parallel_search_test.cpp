@@ -27,6 +27,7 @@
 #include "fuse_mount.h"
 #endif
 #include "page_cache.h"
+#include "search/runner.h"
 #include "search_outcome.h"
 #include "search/search_run.h"
 #include "test_support.h"
@@ -400,14 +401,16 @@ private:
 // where it cannot be.
 void ExpectFoldersChangedWhileTheWalkIsHeldListedAsTheyAreThen(
     const TempFolder& tree, const std::function<std::shared_ptr<const std::string>()>& searchedFolder) {
-    constexpr int kHeldFiles = 4200;
+    // More files than the search keeps listed and not handed on, here and
+    // on a share whose round trip is short.
+    constexpr int kHeldFiles = static_cast<int>(kWindowFiles) + 104;
     constexpr int kChanged = 4;
     tree.MakeFolder("p");
     tree.MakeFolder("q");
-    // The folder listed first (more files than the search keeps undecided,
-    // so that the walk waits for them) makes the search find the storage
-    // slow before the second is listed, so that the second's subfolders are
-    // read ahead.
+    // The folder listed first holds more files than the search keeps
+    // listed and not handed on, so that on a share the storage is found
+    // slow before the second is listed; the second, held at its first hit,
+    // holds as many before the subfolders that change.
     const std::vector<std::string> top = ListingOrder(tree.path());
     for (int i = 0; i < kHeldFiles; ++i) tree.Write(top[0] + "/s" + std::to_string(i), "x");
     const std::string held = top[1] + "/";

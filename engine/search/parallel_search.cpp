@@ -60,9 +60,6 @@ std::int64_t SteadyNanoseconds() {
         .count();
 }
 
-// Files listed and not yet handed on, beyond which only the folder the
-// head of the walk waits for is listed.
-constexpr std::size_t kWindow = 4096;
 
 // Workers in all at the most, when the search is given fewer threads:
 // enough requests in flight for a share with a round trip of a few
@@ -141,7 +138,7 @@ public:
         if (folder.empty()) return 0;
         std::u16string_view start(folder);
         if (start.back() == kPathSeparator) start.remove_suffix(1);
-        auto tree = std::make_unique<WalkTree>(start, extensions, kWindow);
+        auto tree = std::make_unique<WalkTree>(start, extensions, kWindowFiles);
         {
             const std::lock_guard lock(mutex_);
             tree_ = std::move(tree);
@@ -215,6 +212,8 @@ private:
     // With the lock held and HasWork: does one piece of work, the lock let
     // go meanwhile.
     void DoOnePiece(Thread& self, std::unique_lock<std::mutex>& lock) {
+        if (speed_.Slow() && speed_.InFlightWanted(kWorkersForADisk, mostWorkers_) >= kManyRequests)
+            tree_->SetWindow(kLargeWindowFiles);
         if (SharedTasks::Task* shared = sharedTasks_.Open()) {
             if (!self.owed.empty()) {
                 LetGo(self, lock);
@@ -224,8 +223,12 @@ private:
             sharedTasks_.Help(*shared, lock);
             return;
         }
+        // Folders are listed while few files wait; on slow storage whenever
+        // they may be, so that the requests in flight spread over as many
+        // folders as the window holds (a share's server may answer the
+        // lookups in one folder one at a time).
         const bool filesAreFew = tree_->FilesWaiting() < static_cast<std::size_t>(cores_) * kMostFilesPerRun;
-        if (tree_->HasFolderToTake() && (filesAreFew || !tree_->HasFiles())) {
+        if (tree_->HasFolderToTake() && (filesAreFew || speed_.Slow() || !tree_->HasFiles())) {
             if (WalkTree::Folder* folder = tree_->TakeFolder()) {
                 ListFolder(self, *folder, lock);
                 return;
@@ -257,7 +260,7 @@ private:
     // take, or what was found has waited long enough to be shown.
     void HeadMayMove(Thread& self) {
         if (&self == &Caller() || !Caller().seat.Parked()) return;
-        if (tree_->FilesUndelivered() >= kWindow / 2 || !HasWork() ||
+        if (tree_->FilesUndelivered() >= tree_->Window() / 2 || !HasWork() ||
             SteadyNanoseconds() - lastHandedOn_ >= kMostDeliveryDelayNanoseconds) {
             if (parked_.TakeOut(Caller().seat)) self.owed.push_back(&Caller().seat);
         }

@@ -107,6 +107,9 @@ public:
     Folder* TakeFolder();
     bool HasFolderToTake() const;
 
+    std::size_t Window() const { return window_; }
+    void SetWindow(std::size_t files) { window_ = files; }
+
     // Where the taken `folder` lies, for listing it; the views live until
     // it is listed. `parentHandle` is the parent's handle, when it has one.
     FolderPlace PlaceOf(const Folder& folder, std::shared_ptr<const SharedFolder>& parentHandle) const;
@@ -193,7 +196,7 @@ private:
     };
 
     const ExtensionFilter filter_;
-    const std::size_t window_;
+    std::size_t window_;
     std::unique_ptr<Folder> root_;
     // The folders still to list, and those being listed, in walk order.
     Folder* firstToList_ = nullptr;
