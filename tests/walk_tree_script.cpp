@@ -151,7 +151,8 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
     // walk always ends whatever the choices.
     const auto takeFolder = [&] {
         if (!tree.HasFolderToTake()) return false;
-        listing.push_back(tree.TakeFolder());
+        std::shared_ptr<const SharedFolder> parentHandle;
+        listing.push_back(tree.TakeFolder(parentHandle));
         return true;
     };
     const auto takeFiles = [&] {
@@ -162,8 +163,7 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
     const auto list = [&] {
         if (listing.empty()) return false;
         const std::size_t i = choose() % listing.size();
-        std::shared_ptr<const SharedFolder> parentHandle;
-        const FolderPlace place = tree.PlaceOf(*listing[i], parentHandle);
+        const FolderPlace place = tree.PlaceOf(*listing[i]);
         tree.Fill(*listing[i], ListingOf(FolderAt(start, place.path, byInode)), nullptr, scratch);
         tree.Listed(*listing[i]);
         listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i));

@@ -229,8 +229,9 @@ private:
         // lookups in one folder one at a time).
         const bool filesAreFew = tree_->FilesWaiting() < static_cast<std::size_t>(cores_) * kMostFilesPerRun;
         if (tree_->HasFolderToTake() && (filesAreFew || speed_.Slow() || !tree_->HasFiles())) {
-            if (WalkTree::Folder* folder = tree_->TakeFolder()) {
-                ListFolder(self, *folder, lock);
+            std::shared_ptr<const SharedFolder> parentHandle;
+            if (WalkTree::Folder* folder = tree_->TakeFolder(parentHandle)) {
+                ListFolder(self, *folder, std::move(parentHandle), lock);
                 return;
             }
         }
@@ -285,9 +286,10 @@ private:
         lock.lock();
     }
 
-    void ListFolder(Thread& self, WalkTree::Folder& folder, std::unique_lock<std::mutex>& lock) {
-        std::shared_ptr<const SharedFolder> parentHandle;
-        FolderPlace place = tree_->PlaceOf(folder, parentHandle);
+    void ListFolder(Thread& self, WalkTree::Folder& folder, std::shared_ptr<const SharedFolder> parentHandle,
+                    std::unique_lock<std::mutex>& lock) {
+        FolderPlace place = tree_->PlaceOf(folder);
+        place.parentHandle = parentHandle != nullptr ? parentHandle->Handle() : -1;
         const bool openedAgain = place.parent != nullptr && parentHandle == nullptr && OpenFolders::SharesFolders();
         if (openedAgain) tree_->WayBackToParentOf(folder, self.wayBack);
         LetGo(self, lock);
@@ -322,19 +324,30 @@ private:
         }
         TakeAgain(lock);
         const std::size_t pieces = tree_->Listed(folder);
-        // This thread takes one of them itself.
+        // This thread takes one of them itself: the folder's own files,
+        // while their folder's entries are fresh in its caches.
         WakeFor(self, pieces > 0 ? pieces - 1 : 0);
         if (tree_->HeadReady()) HeadMayMove(self);
+        if (!speed_.Slow()) {
+            const WalkTree::FileRun own = tree_->TakeFilesOf(folder, RunLength());
+            if (own.count > 0) DecideRun(self, own, lock);
+        }
+    }
+
+    // How many files a run takes: on slow storage one, else the files
+    // waiting shared with the threads standing by, in runs as long as the
+    // lock's cost allows.
+    std::size_t RunLength() const {
+        if (speed_.Slow()) return 1;
+        const std::size_t takers = parked_.Count() + (Caller().seat.Parked() ? 2 : 1);
+        return std::clamp<std::size_t>((tree_->FilesWaiting() + takers - 1) / takers, 1, kMostFilesPerRun);
     }
 
     void DecideRun(Thread& self, std::unique_lock<std::mutex>& lock) {
-        const bool spread = speed_.Slow();
-        // The files waiting shared with the threads standing by, in runs
-        // as long as the lock's cost allows.
-        const std::size_t takers = parked_.Count() + (Caller().seat.Parked() ? 2 : 1);
-        const std::size_t most =
-            spread ? 1 : std::clamp<std::size_t>((tree_->FilesWaiting() + takers - 1) / takers, 1, kMostFilesPerRun);
-        const WalkTree::FileRun run = tree_->TakeFiles(most, spread);
+        DecideRun(self, tree_->TakeFiles(RunLength(), speed_.Slow()), lock);
+    }
+
+    void DecideRun(Thread& self, const WalkTree::FileRun& run, std::unique_lock<std::mutex>& lock) {
         std::shared_ptr<const SharedFolder> handle = tree_->HandleOf(run);
         const bool openedAgain = handle == nullptr && OpenFolders::SharesFolders();
         if (openedAgain) tree_->WayBackTo(run, self.wayBack);

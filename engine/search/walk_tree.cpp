@@ -57,11 +57,13 @@ WalkTree::Leftovers::~Leftovers() = default;
 
 void WalkTree::Leftovers::Clear() {
     handles_.clear();
+    texts_.clear();
     folders_.clear();
 }
 
 void WalkTree::TakeLeftovers(Leftovers& into) {
     into.handles_.swap(leftovers_.handles_);
+    into.texts_.swap(leftovers_.texts_);
     into.folders_.swap(leftovers_.folders_);
 }
 
@@ -126,7 +128,7 @@ bool WalkTree::HasFolderToTake() const {
     return false;
 }
 
-WalkTree::Folder* WalkTree::TakeFolder() {
+WalkTree::Folder* WalkTree::TakeFolder(std::shared_ptr<const SharedFolder>& parentHandle) {
     Folder* folder = firstToList_;
     while (folder != nullptr && folder->state != Folder::State::Waiting) folder = folder->nextToList;
     if (folder == nullptr) return nullptr;
@@ -138,23 +140,28 @@ WalkTree::Folder* WalkTree::TakeFolder() {
         folder->path = folder->name;
     } else {
         Folder& parent = *folder->parent;
-        folder->path.reserve(parent.path.size() + 1 + folder->name.size());
-        folder->path = parent.path;
+        parentHandle = parent.handle;
+        --parent.subfoldersWaiting;
+        // The parent's text goes on in its last subfolder to be taken when
+        // nothing else needs it: down a chain of folders each is made once.
+        if (NothingMoreTaken(parent) && parent.listing.code == 0) {
+            folder->path = std::move(parent.path);
+        } else {
+            folder->path.reserve(parent.path.size() + 1 + folder->name.size());
+            folder->path = parent.path;
+        }
         folder->path += kPathSeparator;
         folder->path += folder->name;
-        --parent.subfoldersWaiting;
         LetGoOfWhatIsNoLongerNeeded(parent);
     }
     return folder;
 }
 
-FolderPlace WalkTree::PlaceOf(const Folder& folder, std::shared_ptr<const SharedFolder>& parentHandle) const {
+FolderPlace WalkTree::PlaceOf(const Folder& folder) const {
     FolderPlace place;
     place.path = folder.path;
     if (folder.parent != nullptr) {
         place.parent = &folder.parent->listing;
-        parentHandle = folder.parent->handle;
-        place.parentHandle = parentHandle != nullptr ? parentHandle->Handle() : -1;
         place.name = folder.name;
         place.link = folder.link;
     }
@@ -243,6 +250,14 @@ std::size_t WalkTree::Listed(Folder& folder) {
     return subfolders + (files > 0 ? 1 : 0);
 }
 
+WalkTree::FileRun WalkTree::TakeFilesOf(Folder& folder, std::size_t most) {
+    // A folder just listed is the last to have joined.
+    const auto at = std::find(withFiles_.rbegin(), withFiles_.rend(), &folder);
+    if (at == withFiles_.rend()) return FileRun{};
+    turn_ = static_cast<std::size_t>(withFiles_.rend() - at) - 1;
+    return TakeFiles(most, true);
+}
+
 WalkTree::FileRun WalkTree::TakeFiles(std::size_t most, bool spread) {
     if (!spread || turn_ >= withFiles_.size()) turn_ = 0;
     Folder& folder = *withFiles_[turn_];
@@ -290,15 +305,27 @@ bool WalkTree::Decided(const FileRun& run) {
 }
 
 void WalkTree::LetGoOfWhatIsNoLongerNeeded(Folder& folder) {
-    if (folder.state != Folder::State::Listed || folder.subfoldersWaiting > 0 ||
-        folder.nextFile < folder.files.size() || folder.filesOut > 0)
-        return;
-    if (folder.handle == nullptr) return;
+    if (!NothingMoreTaken(folder)) return;
+    // Kept until handed on: the failure's path, and the folder's identity
+    // (the walk's record of what is being walked).
     try {
-        leftovers_.handles_.push_back(std::move(folder.handle));
+        if (folder.handle != nullptr) leftovers_.handles_.push_back(std::move(folder.handle));
+        if (folder.listing.code == 0 && folder.path.capacity() > 0) leftovers_.texts_.push_back(std::move(folder.path));
+        if (folder.listing.names.capacity() > 0) leftovers_.texts_.push_back(std::move(folder.listing.names));
     } catch (const std::bad_alloc&) {
-        folder.handle.reset();  // closed here, then
+        // Let go of here, then.
+        folder.handle.reset();
+        if (folder.listing.code == 0) std::u16string().swap(folder.path);
+        std::u16string().swap(folder.listing.names);
     }
+    if (folder.listing.code == 0) folder.path.clear();
+    folder.listing.names.clear();
+    std::vector<ListedEntry>().swap(folder.listing.entries);
+}
+
+bool WalkTree::NothingMoreTaken(const Folder& folder) {
+    return folder.state == Folder::State::Listed && folder.subfoldersWaiting == 0 &&
+           folder.nextFile == folder.files.size() && folder.filesOut == 0;
 }
 
 const WalkTree::Folder* WalkTree::HeadWaitsFor() const {

@@ -88,6 +88,7 @@ public:
     private:
         friend class WalkTree;
         std::vector<std::shared_ptr<const SharedFolder>> handles_;
+        std::vector<std::u16string> texts_;
         std::vector<std::unique_ptr<Folder>> folders_;
     };
 
@@ -103,16 +104,18 @@ public:
     WalkTree& operator=(const WalkTree&) = delete;
 
     // The earliest folder still to be listed, taken for listing, while the
-    // window has room or it is the folder the head waits for; null otherwise.
-    Folder* TakeFolder();
+    // window has room or it is the folder the head waits for; null
+    // otherwise. `parentHandle` becomes the parent's handle, when it has
+    // one, for the listing to open the folder through.
+    Folder* TakeFolder(std::shared_ptr<const SharedFolder>& parentHandle);
     bool HasFolderToTake() const;
 
     std::size_t Window() const { return window_; }
     void SetWindow(std::size_t files) { window_ = files; }
 
-    // Where the taken `folder` lies, for listing it; the views live until
-    // it is listed. `parentHandle` is the parent's handle, when it has one.
-    FolderPlace PlaceOf(const Folder& folder, std::shared_ptr<const SharedFolder>& parentHandle) const;
+    // Where the taken `folder` lies, for listing it (its parent's handle
+    // aside); the views live until it is listed.
+    FolderPlace PlaceOf(const Folder& folder) const;
 
     // Gives the taken `folder` its listing, with the handle its files and
     // subfolders open through (null: none kept), and sorts its entries into
@@ -132,6 +135,10 @@ public:
     // Up to `most` files of one folder (HasFiles): the earliest listed, or
     // with `spread` the folder whose turn it is.
     FileRun TakeFiles(std::size_t most, bool spread);
+
+    // Up to `most` of the files of `folder` not yet taken; a run of none
+    // (count 0) when none are left.
+    FileRun TakeFilesOf(Folder& folder, std::size_t most);
 
     // For a taken run: its folder's path, its handle (null: none), and each
     // file's name, what the listing knew of it, and its answer to fill in.
@@ -181,6 +188,8 @@ public:
 
 private:
     static const Folder* ParentOf(const Folder& folder);
+    // Nothing of the listed `folder` is left to take, nor any file out.
+    static bool NothingMoreTaken(const Folder& folder);
     // The folder whose listing the head of the walk waits for; null when it
     // waits for none.
     const Folder* HeadWaitsFor() const;
