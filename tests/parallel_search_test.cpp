@@ -127,6 +127,32 @@ TEST(ParallelSearch, GivesTheListOfTheWalkAloneAtAnyNumberOfWorkers) {
     }
 }
 
+// A warm search hands out its work by folders and runs of files: its
+// threads sleep a few times a folder at the most (more threads than cores
+// sleep more), not once a file, and with descriptors to spare no folder is
+// opened twice.
+TEST(ParallelSearch, AWarmSearchSleepsAFewTimesAFolderAtTheMost) {
+    TempFolder tree;
+    constexpr int kFolders = 100;
+    for (int folder = 0; folder < kFolders; ++folder)
+        for (int file = 0; file < 30; ++file)
+            tree.Write("f" + std::to_string(folder) + "/g" + std::to_string(file) + ".txt",
+                       file == 7 ? "a needle" : "no such word");
+    const Outcome alone = Searched(tree.path(), u"needle", false, 1);  // and the tree is warm
+    for (const int threads : {2, 8, 64}) {
+        ProblemLog problems;
+        TLineList hits;
+        Search search(SearchSettings{u"needle", false, false, 1252, threads}, hits, &problems);
+        search.Run(U16(tree.path()), u"*.*");
+        EXPECT_EQ(hits.lines, alone.hits) << threads << " threads";
+        const SearchCounts counts = search.Counts();
+        EXPECT_EQ(counts.foldersListed, kFolders + 1) << threads << " threads";
+        EXPECT_EQ(counts.foldersOpenedAgain, 0u) << threads << " threads";
+        // Once a file would be 3,000.
+        EXPECT_LE(counts.sleeps, 4u * (kFolders + 1) + static_cast<unsigned>(threads)) << threads << " threads";
+    }
+}
+
 #ifndef _WIN32
 int ThreadsOfThisProcess() {
     return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),

@@ -171,6 +171,13 @@ public:
         return passed - failed_;
     }
 
+    SearchCounts Counts() const override {
+        const std::lock_guard lock(mutex_);
+        SearchCounts counts = counts_;
+        counts.sleeps = parked_.Sleeps();
+        return counts;
+    }
+
 private:
     // One thread of the search: its matcher, what its requests tell the
     // search, and its own room for a path.
@@ -324,6 +331,8 @@ private:
         }
         TakeAgain(lock);
         const std::size_t pieces = tree_->Listed(folder);
+        ++counts_.foldersListed;
+        if (openedAgain) ++counts_.foldersOpenedAgain;
         // This thread takes one of them itself: the folder's own files,
         // while their folder's entries are fresh in its caches.
         WakeFor(self, pieces > 0 ? pieces - 1 : 0);
@@ -393,6 +402,7 @@ private:
         }
         handle.reset();
         TakeAgain(lock);
+        if (openedAgain) ++counts_.foldersOpenedAgain;
         if (tree_->Decided(run)) HeadMayMove(self);
     }
 
@@ -588,6 +598,7 @@ private:
     int startingWorkers_ = 0;  // started, not yet come for work
     int running_ = 0;          // threads holding a core: working, not waiting for the storage
     bool stopping_ = false;
+    SearchCounts counts_;  // but the sleeps, which the parked threads count
     std::int64_t lastHandedOn_ = 0;            // when the caller last took answers to hand on
     bool workersRefused_ = false;  // the system would start no more
     std::vector<std::unique_ptr<Thread>> threads_;  // the caller's first, then one a worker

@@ -29,6 +29,7 @@ public:
     virtual ~SearchRunner() = default;
     // Walks `folder` with the filter `extensions`, as Search::Run.
     virtual std::int32_t Run(const std::u16string& folder, const std::u16string& extensions) = 0;
+    virtual SearchCounts Counts() const { return {}; }
 };
 
 // `settings` as the matcher takes them: the text folded when ignoreCase is

@@ -102,4 +102,6 @@ std::int32_t Search::Run(const std::u16string& folder, const std::u16string& ext
     return runner_->Run(folder, extensions);
 }
 
+SearchCounts Search::Counts() const { return runner_->Counts(); }
+
 }  // namespace textsearch

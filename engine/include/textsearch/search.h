@@ -50,12 +50,21 @@ struct SearchSettings {
     int threads = 0;            // threads that walk and test files at once, the caller's among them; 0: one a usable core; 1: the caller's thread alone
 };
 
+// What the threads of a search on several threads did, counted over its
+// runs, for benchmarks and tests; all zero for the caller's thread alone.
+struct SearchCounts {
+    std::uint64_t sleeps = 0;              // times a thread slept until work or answers were there for it
+    std::uint64_t foldersListed = 0;       // listings made (or failed)
+    std::uint64_t foldersOpenedAgain = 0;  // folders whose handle was not kept, opened again for a moment
+};
+
 class SearchRunner;
 
 // A search owns everything it needs: a snapshot of the settings, a matcher
-// with its buffers for each thread, and the folders its walk has open. The
-// walk runs on the caller's thread; with more than one thread, workers test
-// the files it meets. Whatever the threads, `hits` receives every hit, and
+// with its buffers for each thread, and the folders its walk has open. On
+// one thread the walk runs on the caller's; with more, every thread (the
+// caller's among them) lists folders and tests files as they come, and the
+// caller's hands the answers on. Whatever the threads, `hits` receives every hit, and
 // `problems` (when not null) every file and folder that could not be read,
 // on the caller's thread, strictly in walk order, each as soon as every
 // earlier file is decided: the same list every time. Both must outlive the
@@ -72,6 +81,8 @@ public:
     // tests every file that passes. Returns the walk's count. May be run
     // again; each run appends to the same hits.
     std::int32_t Run(const std::u16string& folder, const std::u16string& extensions);
+
+    SearchCounts Counts() const;
 
 private:
     std::unique_ptr<SearchRunner> runner_;
