@@ -427,8 +427,7 @@ private:
 // where it cannot be.
 void ExpectFoldersChangedWhileTheWalkIsHeldListedAsTheyAreThen(
     const TempFolder& tree, const std::function<std::shared_ptr<const std::string>()>& searchedFolder) {
-    // More files than the search keeps listed and not handed on, here and
-    // on a share whose round trip is short.
+    // More files than the search keeps listed and not handed on.
     constexpr int kHeldFiles = static_cast<int>(kWindowFiles) + 104;
     constexpr int kChanged = 4;
     tree.MakeFolder("p");

@@ -219,8 +219,6 @@ private:
     // With the lock held and HasWork: does one piece of work, the lock let
     // go meanwhile.
     void DoOnePiece(Thread& self, std::unique_lock<std::mutex>& lock) {
-        if (speed_.Slow() && speed_.InFlightWanted(kWorkersForADisk, mostWorkers_) >= kManyRequests)
-            tree_->SetWindow(kLargeWindowFiles);
         if (SharedTasks::Task* shared = sharedTasks_.Open()) {
             if (!self.owed.empty()) {
                 LetGo(self, lock);

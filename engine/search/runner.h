@@ -15,14 +15,8 @@ namespace textsearch {
 
 // Files listed and not yet handed on, beyond which a search on several
 // threads lists only the folder the head of its walk waits for: its memory
-// stays bounded while the head is held up. Where the storage's round trip
-// wants kManyRequests in flight or more (a millisecond or more a request),
-// the window is kLargeWindowFiles: there a file held up at the head would
-// otherwise keep the other folders from being listed for several round
-// trips at a time.
+// stays bounded while the head is held up.
 inline constexpr std::size_t kWindowFiles = 4096;
-inline constexpr std::size_t kManyRequests = 128;
-inline constexpr std::size_t kLargeWindowFiles = 16384;
 
 class SearchRunner {
 public:

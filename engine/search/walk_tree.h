@@ -111,7 +111,6 @@ public:
     bool HasFolderToTake() const;
 
     std::size_t Window() const { return window_; }
-    void SetWindow(std::size_t files) { window_ = files; }
 
     // Where the taken `folder` lies, for listing it (its parent's handle
     // aside); the views live until it is listed.
@@ -205,7 +204,7 @@ private:
     };
 
     const ExtensionFilter filter_;
-    std::size_t window_;
+    const std::size_t window_;
     std::unique_ptr<Folder> root_;
     // The folders still to list, and those being listed, in walk order.
     Folder* firstToList_ = nullptr;
