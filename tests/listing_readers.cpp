@@ -2,7 +2,7 @@
 
 #ifdef _WIN32
 #include "io/folder_state_win32.h"
-#include "io/long_path_win32.h"
+#include "textsearch/long_path.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>

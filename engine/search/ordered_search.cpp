@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "io/open_folders.h"
-#include "io/system_error_text.h"
+#include "textsearch/system_error_text.h"
 #include "match/text_match.h"
 #include "search/folder_turns.h"
 #include "search/memory_room.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "io/folder_state_win32.h"
-#include "io/long_path_win32.h"
+#include "textsearch/long_path.h"
 #include "walk/listing.h"
 #include "walk/listings_ahead.h"
 
