@@ -25,6 +25,7 @@
 #include "form_scaling.h"
 #include "import_slot.h"
 #include "max_path_wall.h"
+#include "memo_lines.h"
 #include "open_hit.h"
 #include "results_menu.h"
 #include "screen_pixels.h"
@@ -587,16 +588,6 @@ int PixelsOtherThan(HWND window, int fromRow, COLORREF colour, int& firstRow) {
     return other;
 }
 
-int LineHeight(HWND control) {
-    TEXTMETRICW metrics;
-    const HDC dc = GetDC(control);
-    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, before);
-    ReleaseDC(control, dc);
-    return metrics.tmHeight;
-}
-
 TEST_F(Win32Search, AShortListAfterALongOneLeavesTheRestOfTheBoxBlank) {
     // Each first search lists `hits` files; the user may scroll back; the
     // next lists four. With a first list a screen or two long, clearing the
@@ -627,7 +618,7 @@ TEST_F(Win32Search, AShortListAfterALongOneLeavesTheRestOfTheBoxBlank) {
         ASSERT_EQ(Lines(window->mmo1).size(), 4u);
         // Below the fourth line nothing but the box's own colour.
         int firstRow = -1;
-        EXPECT_EQ(PixelsOtherThan(window->mmo1, 6 * LineHeight(window->mmo1), GetSysColor(COLOR_WINDOW), firstRow), 0)
+        EXPECT_EQ(PixelsOtherThan(window->mmo1, 6 * RowHeight(window->mmo1), GetSysColor(COLOR_WINDOW), firstRow), 0)
             << "from row " << firstRow;
     }
 }
@@ -949,7 +940,7 @@ TEST_F(Win32HitMenu, TheMenuHoldsTheHitsItemsAndTheEditCommands) {
         std::vector<bool> enabled;
     } cases[] = {
         {"a right click on the first hit", [&] { RightClick(OnLine(0)); }, {true, true, false, true}},
-        {"a right click below the last hit", [&] { RightClick({20, OnLine(1).y + 5 * LineHeight(window->mmo1)}); },
+        {"a right click below the last hit", [&] { RightClick({20, OnLine(1).y + 5 * RowHeight(window->mmo1)}); },
          {false, false, false, true}},
         {"Shift+F10 on the last line, the text selected",
          [&] {

@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "hit_words.h"
+#include "memo_lines.h"
 #include "open_hit.h"
 #include "wide.h"
 
@@ -13,16 +14,6 @@ namespace textsearch::ui {
 namespace {
 
 enum MenuCommand : UINT { kOpen = 1, kShowInFolder, kCopy, kSelectAll };
-
-int RowHeight(HWND memo) {
-    TEXTMETRICW metrics{};
-    const HDC dc = GetDC(memo);
-    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(memo, WM_GETFONT, 0, 0)));
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, before);
-    ReleaseDC(memo, dc);
-    return metrics.tmHeight;
-}
 
 // The line of `text` (lines end with CR LF) that holds `offset`.
 std::u16string LineAround(const std::u16string& text, std::size_t offset) {
