@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev       # the tests and the micro-benchmarks
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev  # the window and its tests
   qt6-svg-dev                         # the window's icon, an SVG
+  qt6-translations-l10n               # Qt's own Chinese words in the results box's menu
   fonts-wqy-zenhei                    # Chinese glyphs for the window's tests and pictures
   libfuse3-dev fuse3                  # the tests' and the share benchmark's own FUSE file systems
   xvfb xauth dbus at-spi2-core python3-pyatspi  # the window met over AT-SPI, as a screen reader meets it

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "folder_link.h"
-#include "io/long_path_win32.h"
+#include "textsearch/long_path.h"
 #include "max_path_wall.h"
 #include "test_support.h"
 #include "text/load_file_text.h"

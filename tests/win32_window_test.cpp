@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +23,16 @@
 #include "Unit_main.h"
 #include "application.h"
 #include "form_scaling.h"
+#include "import_slot.h"
 #include "max_path_wall.h"
+#include "memo_lines.h"
+#include "open_hit.h"
+#include "results_menu.h"
 #include "screen_pixels.h"
 #include "test_support.h"
 #include "wide.h"
 #include "textsearch/search.h"
+#include "textsearch/system_error_text.h"
 
 namespace textsearch::ui {
 namespace {
@@ -168,6 +175,15 @@ AccessibleAnswer AskAccessibility(HWND window, bool doDefaultAction = false) {
     if (doDefaultAction) answer.defaultActionDone = object->accDoDefaultAction(self);
     object->Release();
     return answer;
+}
+
+// A path of the build, which is a host path, as the program sees it: Wine's
+// Z: drive is the host's root.
+std::u16string BuildPath(const std::string& hostPath) {
+    std::u16string path = U16(hostPath);
+    if (!path.empty() && path[0] == u'/') path = u"Z:" + path;
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    return path;
 }
 
 std::string ClassOf(HWND window) {
@@ -572,16 +588,6 @@ int PixelsOtherThan(HWND window, int fromRow, COLORREF colour, int& firstRow) {
     return other;
 }
 
-int LineHeight(HWND control) {
-    TEXTMETRICW metrics;
-    const HDC dc = GetDC(control);
-    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, before);
-    ReleaseDC(control, dc);
-    return metrics.tmHeight;
-}
-
 TEST_F(Win32Search, AShortListAfterALongOneLeavesTheRestOfTheBoxBlank) {
     // Each first search lists `hits` files; the user may scroll back; the
     // next lists four. With a first list a screen or two long, clearing the
@@ -612,7 +618,7 @@ TEST_F(Win32Search, AShortListAfterALongOneLeavesTheRestOfTheBoxBlank) {
         ASSERT_EQ(Lines(window->mmo1).size(), 4u);
         // Below the fourth line nothing but the box's own colour.
         int firstRow = -1;
-        EXPECT_EQ(PixelsOtherThan(window->mmo1, 6 * LineHeight(window->mmo1), GetSysColor(COLOR_WINDOW), firstRow), 0)
+        EXPECT_EQ(PixelsOtherThan(window->mmo1, 6 * RowHeight(window->mmo1), GetSysColor(COLOR_WINDOW), firstRow), 0)
             << "from row " << firstRow;
     }
 }
@@ -796,6 +802,309 @@ TEST_F(Win32Drop, ADropWithNoItemsShowsTheErrorBoxAndKeepsTheFolder) {
     EXPECT_EQ(Text(window->edt1), "C:\\next");
 }
 
+// What the results box's menu showed, read from the system's menu window
+// while it was open; then `keys` were pressed in it (none: it was closed).
+struct SeenMenu {
+    int shown = 0;
+    std::vector<std::string> words;  // a separator is empty
+    std::vector<bool> enabled;       // of the items, separators left out
+    std::vector<WORD> keys;
+};
+SeenMenu* seenMenu = nullptr;
+
+BOOL CALLBACK ReadIfMenu(HWND window, LPARAM) {
+    if (ClassOf(window) != "#32768" || !IsWindowVisible(window)) return TRUE;
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+    if (menu == nullptr) return TRUE;
+    ++seenMenu->shown;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        wchar_t words[128] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), words, 128, MF_BYPOSITION);
+        seenMenu->words.push_back(U8(std::u16string(FromWide(words))));
+        if ((state & MF_SEPARATOR) == 0) seenMenu->enabled.push_back((state & (MF_GRAYED | MF_DISABLED)) == 0);
+    }
+    if (seenMenu->keys.empty()) {
+        EndMenu();
+    } else {
+        std::vector<INPUT> inputs;
+        for (const WORD key : seenMenu->keys) {
+            for (const DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+                INPUT input{};
+                input.type = INPUT_KEYBOARD;
+                input.ki.wVk = key;
+                input.ki.dwFlags = flags;
+                inputs.push_back(input);
+            }
+        }
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    }
+    return FALSE;
+}
+
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (seenMenu->shown > 0) return;
+    EnumThreadWindows(GetCurrentThreadId(), &ReadIfMenu, 0);
+    if (seenMenu->shown > 0) KillTimer(nullptr, timer);
+}
+
+// A hit of the tests' own file type is opened by a stand-in program, which
+// notes the path it was given.
+constexpr wchar_t kOpenedType[] = L".tsopened";
+constexpr wchar_t kOpenedClass[] = L"textsearch.test-opened";
+
+class Win32HitMenu : public Win32Window {
+protected:
+    void SetUp() override {
+        Win32Window::SetUp();
+        std::u16string command(u"\"");
+        command += BuildPath(TEXTSEARCH_OPEN_RECORDER_PATH) + u"\" \"" + U16(record) + u"\" \"%1\"";
+        ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, kOpenedType, REG_SZ, kOpenedClass, 0), ERROR_SUCCESS);
+        const std::wstring verb = std::wstring(kOpenedClass) + L"\\shell\\open\\command";
+        ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, verb.c_str(), REG_SZ, Wide(command), 0), ERROR_SUCCESS);
+        SetText(window->edt3, "needle");
+    }
+    void TearDown() override {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kOpenedType);
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kOpenedClass);
+        Win32Window::TearDown();
+    }
+
+    void SearchIn(const TempFolder& folder) {
+        SetText(window->edt1, folder.path());
+        SendMessageW(window->btn1, BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    // The menu shown by `open`, read while it is open; then `keys` are
+    // pressed in it.
+    SeenMenu WithMenu(const std::function<void()>& open, std::vector<WORD> keys = {}) {
+        SeenMenu seen;
+        seen.keys = std::move(keys);
+        seenMenu = &seen;
+        SetTimer(nullptr, 0, 50, &ReadOpenMenu);
+        open();
+        Pump(100);
+        seenMenu = nullptr;
+        return seen;
+    }
+
+    // A click of the right button at `point` of the results box, as the
+    // user makes it.
+    void RightClick(POINT point) {
+        ClientToScreen(window->mmo1, &point);
+        const auto x = static_cast<LONG>(point.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+        const auto y = static_cast<LONG>(point.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+        std::vector<INPUT> inputs;
+        for (const DWORD flags : {DWORD{MOUSEEVENTF_MOVE}, DWORD{MOUSEEVENTF_RIGHTDOWN}, DWORD{MOUSEEVENTF_RIGHTUP}}) {
+            INPUT input{};
+            input.type = INPUT_MOUSE;
+            input.mi.dx = x;
+            input.mi.dy = y;
+            input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+            inputs.push_back(input);
+        }
+        ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+        Pump(150);
+    }
+
+    // A point on the first row of line `line` of the results box.
+    POINT OnLine(std::size_t line) {
+        std::size_t offset = 0;
+        const std::vector<std::string> lines = Lines(window->mmo1);
+        for (std::size_t i = 0; i < line; ++i) offset += U16(lines[i]).size() + 2;
+        const LRESULT place = SendMessageW(window->mmo1, EM_POSFROMCHAR, offset, 0);
+        return {static_cast<short>(LOWORD(place)) + 4, static_cast<short>(HIWORD(place)) + 4};
+    }
+
+    // What the stand-in program was asked to open, once it has run.
+    std::string Opened() {
+        const std::string path = record;
+        for (int tries = 0; tries < 600 && !std::filesystem::exists(testing::FsPath(path)); ++tries) Pump(50);
+        return TempFolder::Read(path);
+    }
+
+    TempFolder tree;
+    std::string record = tree / "opened.txt";
+};
+
+TEST_F(Win32HitMenu, TheMenuHoldsTheHitsItemsAndTheEditCommands) {
+    tree.Write("a.txt", "needle");
+    tree.Write("b.txt", "needle");
+    const std::vector<std::string> words{"打开(&O)", "打开文件所在的位置(&I)", "", "复制(&C)", "全选(&A)"};
+    SearchIn(tree);
+    ASSERT_EQ(Lines(window->mmo1).size(), 2u);
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::vector<bool> enabled;
+    } cases[] = {
+        {"a right click on the first hit", [&] { RightClick(OnLine(0)); }, {true, true, false, true}},
+        {"a right click below the last hit", [&] { RightClick({20, OnLine(1).y + 5 * RowHeight(window->mmo1)}); },
+         {false, false, false, true}},
+        {"Shift+F10 on the last line, the text selected",
+         [&] {
+             SetFocus(window->mmo1);
+             SendMessageW(window->mmo1, EM_SETSEL, 0, -1);
+             PressKey(VK_F10, true);
+         },
+         {true, true, true, false}},
+        {"the Menu key on the first line",
+         [&] {
+             SetFocus(window->mmo1);
+             SendMessageW(window->mmo1, EM_SETSEL, 0, 0);
+             PressKey(VK_APPS);
+         },
+         {true, true, false, true}},
+        {"the Menu key in an empty box",
+         [&] {
+             SetText(window->mmo1, "");
+             SetFocus(window->mmo1);
+             PressKey(VK_APPS);
+         },
+         {false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SeenMenu seen = WithMenu(c.open);
+        ASSERT_EQ(seen.shown, 1);
+        EXPECT_EQ(seen.words, words);
+        EXPECT_EQ(seen.enabled, c.enabled);
+    }
+}
+
+// Copy and Select All in the very words of the system's own edit box menu
+// in Chinese.
+TEST(Win32ResultsMenu, SaysCopyAndSelectAllAsTheSystemsEditMenuDoesInChinese) {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const HRSRC found = FindResourceExW(user32, MAKEINTRESOURCEW(4) /* RT_MENU */, L"EDITMENU",
+                                        MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
+    ASSERT_NE(found, nullptr) << "no Chinese edit menu in the system";
+    const HMENU systems = LoadMenuIndirectW(LockResource(LoadResource(user32, found)));
+    ASSERT_NE(systems, nullptr);
+    const HMENU items = GetSubMenu(systems, 0) != nullptr ? GetSubMenu(systems, 0) : systems;
+    const auto words = [&](UINT command) {
+        wchar_t text[128] = {};
+        GetMenuStringW(items, command, text, 128, MF_BYCOMMAND);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(words(WM_COPY), kCopyWords);
+    EXPECT_EQ(words(EM_SETSEL), kSelectAllWords);
+    DestroyMenu(systems);
+}
+
+// What this program last handed the shell to open, while a
+// ShellRequestsNoted lives; the request is noted and not passed on.
+struct ShellRequest {
+    int requests = 0;
+    std::wstring verb, file;
+    ULONG mask = 0;
+};
+ShellRequest noted;
+
+BOOL WINAPI NoteShellRequest(SHELLEXECUTEINFOW* request) {
+    ++noted.requests;
+    noted.verb = request->lpVerb != nullptr ? request->lpVerb : L"";
+    noted.file = request->lpFile != nullptr ? request->lpFile : L"";
+    noted.mask = request->fMask;
+    return TRUE;
+}
+
+class ShellRequestsNoted {
+public:
+    ShellRequestsNoted() : slot_(testing::ImportSlot("shell32.dll", "ShellExecuteExW")) {
+        noted = {};
+        if (slot_ != nullptr) real_ = testing::SwapImport(slot_, reinterpret_cast<void*>(&NoteShellRequest));
+    }
+    ~ShellRequestsNoted() {
+        if (slot_ != nullptr) testing::SwapImport(slot_, real_);
+    }
+    ShellRequestsNoted(const ShellRequestsNoted&) = delete;
+    ShellRequestsNoted& operator=(const ShellRequestsNoted&) = delete;
+    bool Placed() const { return slot_ != nullptr; }
+
+private:
+    void** slot_;
+    void* real_ = nullptr;
+};
+
+// "Open" starts the program registered for the hit's type with the hit's
+// full path. A path of MAX_PATH characters or more is handed to the shell
+// in its long form; Wine's own shell cannot start a program for one (its
+// buffers stop at MAX_PATH: "Path not found"), so that request is seen
+// where the program hands it over.
+TEST_F(Win32HitMenu, OpenStartsTheFilesProgramWithItsPathLongPathsInTheirLongForm) {
+    const std::string shortHit = tree.Write("short.tsopened", "needle");
+    const std::string longHit =
+        tree.Write(std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f') + "/long.tsopened",
+                   "needle");
+    SearchIn(tree);
+    const std::vector<std::string> hits = Lines(window->mmo1);
+    ASSERT_EQ(hits.size(), 2u);
+    for (std::size_t line = 0; line < hits.size(); ++line) {
+        SCOPED_TRACE(hits[line]);
+        const bool isLong = hits[line] == longHit;
+        ASSERT_TRUE(isLong || hits[line] == shortHit);
+        const std::wstring full = ShellPathOf(U16(hits[line]));
+        EXPECT_EQ(full.starts_with(L"\\\\?\\"), isLong);
+        EXPECT_EQ(full.size() >= MAX_PATH, isLong);
+        std::filesystem::remove(testing::FsPath(record));
+        std::optional<ShellRequestsNoted> requests;
+        if (isLong) {
+            ASSERT_TRUE(requests.emplace().Placed());
+        }
+        // A failure's error box is closed, and told.
+        SeenBox box;
+        seenBox = &box;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, &CloseErrorBox);
+        const SeenMenu seen = WithMenu([&] { RightClick(OnLine(line)); }, {'O'});
+        KillTimer(nullptr, timer);
+        seenBox = nullptr;
+        ASSERT_EQ(seen.shown, 1);
+        ASSERT_EQ(box.shown, 0) << U8(box.text);
+        if (isLong) {
+            EXPECT_EQ(noted.requests, 1);
+            EXPECT_EQ(noted.verb, L"open");
+            EXPECT_EQ(noted.file, full);
+            EXPECT_NE(noted.mask & SEE_MASK_FLAG_NO_UI, 0u);
+        } else {
+            EXPECT_EQ(Opened(), U8(std::u16string(FromWide(full))));
+        }
+    }
+}
+
+TEST_F(Win32HitMenu, AHitThatIsGoneOrThatNothingOpensShowsTheSystemsMessage) {
+    const std::string gone = tree.Write("gone.tsopened", "needle");
+    const std::string unknown = tree.Write("nothing.tsnobody", "needle");
+    SearchIn(tree);
+    std::filesystem::remove(testing::FsPath(gone));
+    const std::vector<std::string> hits = Lines(window->mmo1);
+    ASSERT_EQ(hits.size(), 2u);
+    for (std::size_t line = 0; line < hits.size(); ++line) {
+        SCOPED_TRACE(hits[line]);
+        for (const WORD item : {WORD{'O'}, WORD{'I'}}) {
+            if (hits[line] == unknown && item == 'I') continue;  // its folder opens
+            SeenBox box;
+            seenBox = &box;
+            const UINT_PTR timer = SetTimer(nullptr, 0, 50, &CloseErrorBox);
+            WithMenu([&] { RightClick(OnLine(line)); }, {item});
+            KillTimer(nullptr, timer);
+            seenBox = nullptr;
+            ASSERT_EQ(box.shown, 1);
+            const std::string prefix = "Cannot open file \"" + U8(std::u16string(FromWide(ShellPathOf(U16(hits[line]))))) + "\". ";
+            EXPECT_EQ(U8(box.text).substr(0, prefix.size()), prefix);
+            if (hits[line] == gone) {
+                EXPECT_EQ(U8(box.text), prefix + U8(SystemErrorText(ERROR_FILE_NOT_FOUND)) + ".");
+            }
+            EXPECT_TRUE(box.icon);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(testing::FsPath(record)));
+    // The window goes on.
+    SearchIn(tree);
+    EXPECT_EQ(Lines(window->mmo1), std::vector<std::string>{unknown});
+}
+
 TEST(Win32DropPanel, NeedsAParentWindow) {
     try {
         TAIFileDropPan orphan(nullptr);
@@ -855,10 +1164,7 @@ TEST(Win32FormScaling, TheWindowOnA144DpiScreen) {
 }
 
 TEST(Win32Program, CarriesItsVersionRecordAndIcon) {
-    std::u16string path = U16(TEXTSEARCH_PROGRAM_PATH);
-    // The build's path is a host path; Wine's Z: drive is the host's root.
-    if (!path.empty() && path[0] == u'/') path = u"Z:" + path;
-    std::replace(path.begin(), path.end(), u'/', u'\\');
+    const std::u16string path = BuildPath(TEXTSEARCH_PROGRAM_PATH);
     const auto* file = reinterpret_cast<const wchar_t*>(path.c_str());
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(file, &ignored);

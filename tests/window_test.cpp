@@ -6,23 +6,30 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFontInfo>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QScreen>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "Unit_main.h"
 #include "error_box.h"
 #include "maker.h"
+#include "open_hit.h"
 #include "test_support.h"
 #include "walk_recording.h"
 
@@ -67,6 +74,106 @@ void CatchNextErrorBox(ShownBox& seen) {
     });
 }
 
+
+// A session bus of the test's own, which starts no service: only what a
+// test puts on it answers there.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus() {
+        QFile config(folder_.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly)) return;
+        // Written out here: moc does not read raw string literals.
+        config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                    "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                                    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/>"
+                                    "</policy></busconfig>\n")
+                         .arg(folder_.path())
+                         .toUtf8());
+        config.close();
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                       QStringLiteral("--config-file=") + config.fileName()});
+        if (daemon_.waitForStarted() && daemon_.waitForReadyRead()) address_ = daemon_.readLine().trimmed();
+    }
+    ~PrivateSessionBus() {
+        daemon_.kill();
+        daemon_.waitForFinished();
+    }
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+    // Empty when the bus did not start.
+    const QByteArray& address() const { return address_; }
+
+private:
+    QTemporaryDir folder_;
+    QProcess daemon_;
+    QByteArray address_;
+};
+
+// A file manager as the desktop's bus knows one: it notes what it is asked
+// to show.
+class FileManagerStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QList<QStringList> shown;
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& /*startupId*/) { shown.append(uris); }
+};
+
+// What the results box's menu showed, to the eye and to assistive technology.
+struct ShownMenu {
+    bool shown = false;
+    QStringList words;  // a separator is empty
+    QList<bool> enabled;  // of the items, separators left out
+    QStringList names;    // as assistive technology reads them
+    QList<QAccessible::Role> roles;
+};
+
+ShownMenu ReadMenu(QMenu* menu) {
+    ShownMenu seen;
+    seen.shown = true;
+    for (const QAction* action : menu->actions()) {
+        seen.words.append(action->isSeparator() ? QString() : action->text());
+        if (!action->isSeparator()) seen.enabled.append(action->isEnabled());
+    }
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+    for (int i = 0; accessible != nullptr && i < accessible->childCount(); ++i) {
+        QAccessibleInterface* item = accessible->child(i);
+        seen.roles.append(item->role());
+        seen.names.append(item->text(QAccessible::Name));
+    }
+    return seen;
+}
+
+// Calls `open`, which shows a menu and returns once it is closed; while the
+// menu shows, notes it and then presses `keys` in it.
+ShownMenu WithMenu(const std::function<void()>& open, const QList<Qt::Key>& keys) {
+    ShownMenu seen;
+    std::function<void()> poll = [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            QTimer::singleShot(10, poll);
+            return;
+        }
+        seen = ReadMenu(menu);
+        for (const Qt::Key key : keys) QTest::keyClick(menu, key);
+    };
+    QTimer::singleShot(0, poll);
+    open();
+    return seen;
+}
+
+// The bytes of the local file a file URL names.
+QByteArray BytesNamed(const QUrl& url) {
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -78,6 +185,44 @@ public slots:
 private:
     std::unique_ptr<TForm_main> window;
     QList<QUrl> openedUrls;
+    std::unique_ptr<PrivateSessionBus> bus;
+
+    // A right click on line `line` of the results box (or below the last
+    // one), as the desktop delivers it; the menu it shows is read, then
+    // `keys` are pressed in it.
+    ShownMenu RightClickOnLine(int line, const QList<Qt::Key>& keys = {Qt::Key_Escape}) {
+        QWidget* viewport = window->mmo1->viewport();
+        const QPoint inBox(30, 4 + window->mmo1->fontMetrics().height() * line + window->mmo1->fontMetrics().height() / 2);
+        const QPoint inWindow = viewport->mapTo(window.get(), inBox);
+        const QPoint global = viewport->mapToGlobal(inBox);
+        QWindow* handle = window->windowHandle();
+        return WithMenu(
+            [&] {
+                QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                    handle, inWindow, global, Qt::RightButton, Qt::RightButton, QEvent::MouseButtonPress);
+                QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                    handle, inWindow, global, Qt::NoButton, Qt::RightButton, QEvent::MouseButtonRelease);
+            },
+            keys);
+    }
+
+    // The menu from the keyboard, the results box having the focus.
+    ShownMenu MenuKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const QList<Qt::Key>& keys = {Qt::Key_Escape}) {
+        window->mmo1->setFocus();
+        return WithMenu(
+            [&] {
+                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+                    window->windowHandle(), QEvent::KeyPress, key, modifiers);
+                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+                    window->windowHandle(), QEvent::KeyRelease, key, modifiers);
+            },
+            keys);
+    }
+
+    // The line of the results box that holds `path`, whose bytes need not be UTF-8.
+    int LineOf(const std::string& path) {
+        return static_cast<int>(MemoLines(*window).indexOf(QString::fromStdU16String(textsearch::TextFromHostBytes(path))));
+    }
 
     void Search(const std::string& folder, const QString& text, bool utf8 = false, bool ignoreCase = false) {
         window->edt1->setText(Q(folder));
@@ -103,6 +248,20 @@ private:
     QPoint CentreOf(QWidget* widget) { return widget->mapTo(window.get(), widget->rect().center()); }
 
 private slots:
+    void initTestCase() {
+        // Before anything asks for the session bus: from then on it is this one.
+        bus = std::make_unique<PrivateSessionBus>();
+        QVERIFY2(!bus->address().isEmpty(), "dbus-daemon did not start");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address());
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenUrl");
+    }
+
+    void cleanupTestCase() {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        bus.reset();
+    }
+
     void init() {
         window = std::make_unique<TForm_main>();
         textsearch::ui::Form_main = window.get();
@@ -512,6 +671,170 @@ private slots:
         tree.Write("a.txt", "needle");
         Search(tree.path(), QStringLiteral("needle"));
         QCOMPARE(MemoLines(*window).size(), 1);
+    }
+
+    // The menu on a hit (by the mouse and by the keys), below the last line,
+    // in an empty box: its items, their words (Copy and Select All as Qt's
+    // own text boxes say them in Chinese), which are enabled, and what
+    // assistive technology reads.
+    void theResultsMenuOnAHitBelowTheLinesAndInAnEmptyBox() {
+        const QStringList words{QStringLiteral("打开(&O)"), QStringLiteral("打开文件所在的位置(&I)"), QString(),
+                                QStringLiteral("复制(&C)"), QStringLiteral("全选")};
+        const QStringList names{QStringLiteral("打开(O)"), QStringLiteral("打开文件所在的位置(I)"), QString(),
+                                QStringLiteral("复制(C)"), QStringLiteral("全选")};
+        const struct {
+            const char* what;
+            std::function<ShownMenu()> show;
+            QList<bool> enabled;
+        } cases[] = {
+            {"an empty box, the Menu key", [&] { return MenuKey(Qt::Key_Menu, Qt::NoModifier); },
+             {false, false, false, false}},
+            {"an empty box, a right click", [&] { return RightClickOnLine(0); }, {false, false, false, false}},
+            {"a right click on the first hit", [&] { return RightClickOnLine(0); }, {true, true, false, true}},
+            {"a right click below the last hit", [&] { return RightClickOnLine(5); }, {false, false, false, true}},
+            {"Shift+F10 with the caret on the last line, the path selected",
+             [&] {
+                 window->mmo1->setFocus();
+                 QTest::keyClick(window->mmo1, Qt::Key_End, Qt::ControlModifier);
+                 QTest::keyClick(window->mmo1, Qt::Key_Home, Qt::ShiftModifier);
+                 return MenuKey(Qt::Key_F10, Qt::ShiftModifier);
+             },
+             {true, true, true, true}},
+        };
+        TempFolder tree;
+        tree.Write("a.txt", "needle");
+        tree.Write("b.txt", "needle");
+        for (const auto& c : cases) {
+            if (QByteArray(c.what).startsWith("a right click on")) Search(tree.path(), QStringLiteral("needle"));
+            const ShownMenu seen = c.show();
+            QVERIFY2(seen.shown, c.what);
+            QVERIFY2(seen.words == words, qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + seen.words.join(u'|')));
+            QVERIFY2(seen.enabled == c.enabled, c.what);
+            QVERIFY2(seen.names == names, qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + seen.names.join(u'|')));
+            QCOMPARE(seen.roles, (QList<QAccessible::Role>{QAccessible::MenuItem, QAccessible::MenuItem,
+                                                           QAccessible::Separator, QAccessible::MenuItem,
+                                                           QAccessible::MenuItem}));
+        }
+        QVERIFY(openedUrls.isEmpty());
+        // Double click still takes the word under it.
+        QTest::mouseDClick(window->mmo1->viewport(), Qt::LeftButton, {}, QPoint(30, 4 + window->mmo1->fontMetrics().height() / 2));
+        QVERIFY(MemoLines(*window)[0].contains(window->mmo1->selectedText()));
+        QVERIFY(!window->mmo1->selectedText().contains(u'/'));
+    }
+
+    // "Open" hands the desktop the URL of the very file, by the mouse or
+    // the keys, whatever its name: spaces, Chinese, bytes that are not UTF-8.
+    void openingAHitHandsTheDesktopItsUrl() {
+        TempFolder tree;
+        const std::string names[] = {"plain.txt", "with space 和中文.txt", std::string("not-utf8-\xFF\xFE.txt")};
+        for (const std::string& name : names) tree.Write(name, "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        for (const std::string& name : names) {
+            const std::string path = tree / name;
+            const int line = LineOf(path);
+            QVERIFY2(line >= 0, path.c_str());
+            // By the mouse and the accelerator letter; then by the keys alone.
+            openedUrls.clear();
+            RightClickOnLine(line, {Qt::Key_O});
+            window->mmo1->setFocus();
+            QTest::keyClick(window->mmo1, Qt::Key_Home, Qt::ControlModifier);
+            for (int i = 0; i < line; ++i) QTest::keyClick(window->mmo1, Qt::Key_Down);
+            MenuKey(Qt::Key_Menu, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Return});
+            QCOMPARE(openedUrls.size(), 2);
+            for (const QUrl& url : openedUrls) {
+                QCOMPARE(url.scheme(), QStringLiteral("file"));
+                QCOMPARE(BytesNamed(url), QByteArray::fromStdString(path));
+            }
+            if (name != names[2]) QCOMPARE(openedUrls[0], QUrl::fromLocalFile(Q(path)));
+        }
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // A hit found from a folder given as a relative path is opened where
+    // the search found it.
+    void aHitOfARelativeFolderIsOpenedWhereItWasFound() {
+        TempFolder tree;
+        tree.Write("sub/a.txt", "needle");
+        const auto before = std::filesystem::current_path();
+        std::filesystem::current_path(tree.path());
+        const auto back = qScopeGuard([&] { std::filesystem::current_path(before); });
+        QCOMPARE(textsearch::ui::HitUrl(QStringLiteral("sub/a.txt")), QUrl::fromLocalFile(Q(tree / "sub/a.txt")));
+        QCOMPARE(textsearch::ui::HitFolderUrl(QStringLiteral("sub/a.txt")), QUrl::fromLocalFile(Q(tree / "sub") + u'/'));
+    }
+
+    // "Show in folder" asks the file manager on the bus to show the file;
+    // where none answers, the desktop opens the folder.
+    void showingAHitInItsFolder() {
+        TempFolder tree;
+        const std::string path = tree.Write(std::string("sub/x-\xFF.txt"), "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        const QUrl fileUrl = textsearch::ui::HitUrl(window->mmo1->line(0));
+        QCOMPARE(BytesNamed(fileUrl), QByteArray::fromStdString(path));
+
+        FileManagerStandIn fileManager;
+        QDBusConnection fileManagersBus = QDBusConnection::connectToBus(QString::fromLatin1(bus->address()),
+                                                                        QStringLiteral("file-manager"));
+        QVERIFY(fileManagersBus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                               QDBusConnection::ExportAllSlots));
+        QVERIFY(fileManagersBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        RightClickOnLine(0, {Qt::Key_I});
+        QTRY_COMPARE(fileManager.shown.size(), 1);
+        QCOMPARE(fileManager.shown[0], QStringList{QString::fromLatin1(fileUrl.toEncoded())});
+        // Its answer, after one more round trip, has opened nothing else.
+        QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")));
+        QCoreApplication::processEvents();
+        QCOMPARE(openedUrls, QList<QUrl>{});
+
+        QVERIFY(fileManagersBus.unregisterService(QStringLiteral("org.freedesktop.FileManager1")));
+        fileManagersBus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+        RightClickOnLine(0, {Qt::Key_I});
+        QTRY_COMPARE(openedUrls.size(), 1);
+        QCOMPARE(BytesNamed(openedUrls[0]), QByteArray::fromStdString(tree / "sub/"));
+        QCOMPARE(fileManager.shown.size(), 1);
+    }
+
+    // A hit that is gone since the search: the error box says so in the
+    // system's words, for either item, and the window goes on.
+    void aHitThatIsGoneShowsTheSystemsMessage() {
+        TempFolder tree;
+        const std::string path = tree.Write("gone.txt", "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        std::filesystem::remove(path);
+        for (const Qt::Key item : {Qt::Key_O, Qt::Key_I}) {
+            ShownBox seen;
+            CatchNextErrorBox(seen);
+            RightClickOnLine(0, {item});
+            QTRY_VERIFY(seen.shown);
+            QCOMPARE(seen.text, QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(Q(path)));
+            QCOMPARE(seen.icon, QMessageBox::Critical);
+        }
+        QCOMPARE(openedUrls, QList<QUrl>{});
+        tree.Write("again.txt", "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / "again.txt")});
+    }
+
+    // Assistive technology opens the results box's menu by its action, on
+    // the caret's line, and its items are reached from the keyboard.
+    void assistiveTechnologyOpensTheMenu() {
+        TempFolder tree;
+        const std::string path = tree.Write("a.txt", "needle");
+        Search(tree.path(), QStringLiteral("needle"));
+        QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(window->mmo1)->actionInterface();
+        QVERIFY(actions != nullptr);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+        window->mmo1->setFocus();
+        const ShownMenu seen = WithMenu(
+            [&] {
+                actions->doAction(QAccessibleActionInterface::showMenuAction());
+                QVERIFY(QApplication::activePopupWidget() == nullptr);  // not within the request
+                QTRY_VERIFY(openedUrls.size() == 1);
+            },
+            {Qt::Key_Down, Qt::Key_Return});
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.enabled.first(), true);
+        QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(Q(path))});
     }
 
     void linkOpensTheMakersPage() {

@@ -13,7 +13,7 @@
 #include "io/folder_chain_posix.h"
 #include "io/handle_link_posix.h"
 #include "textsearch/host_path.h"
-#include "io/system_error_text.h"
+#include "textsearch/system_error_text.h"
 
 namespace textsearch {
 

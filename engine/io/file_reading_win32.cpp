@@ -14,8 +14,8 @@
 #include "textsearch/errors.h"
 #include "io/early_ends.h"
 #include "io/file_reading.h"
-#include "io/long_path_win32.h"
-#include "io/system_error_text.h"
+#include "textsearch/long_path.h"
+#include "textsearch/system_error_text.h"
 
 namespace textsearch {
 

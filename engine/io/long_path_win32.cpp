@@ -1,4 +1,4 @@
-#include "io/long_path_win32.h"
+#include "textsearch/long_path.h"
 
 #include <windows.h>
 

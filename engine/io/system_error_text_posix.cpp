@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "textsearch/host_path.h"
-#include "io/system_error_text.h"
+#include "textsearch/system_error_text.h"
 
 namespace textsearch {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "io/system_error_text.h"
+#include "textsearch/system_error_text.h"
 
 namespace textsearch {
 

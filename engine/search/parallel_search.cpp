@@ -37,7 +37,7 @@
 
 #include "io/file_reading.h"
 #include "io/open_folders.h"
-#include "io/system_error_text.h"
+#include "textsearch/system_error_text.h"
 #include "match/text_match.h"
 #include "search/folder_handles.h"
 #include "search/memory_room.h"

@@ -1,7 +1,7 @@
 #include "textsearch/search.h"
 
 #include "io/open_folders.h"
-#include "io/system_error_text.h"
+#include "textsearch/system_error_text.h"
 #include "match/text_match.h"
 #include "search/runner.h"
 #include "search/usable_cores.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "io/folder_identity_win32.h"
-#include "io/long_path_win32.h"
+#include "textsearch/long_path.h"
 #include "textsearch/host_path.h"
 #include "walk/find_win32.h"
 #include "walk/folder_lister.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "io/folder_identity_win32.h"
-#include "io/long_path_win32.h"
+#include "textsearch/long_path.h"
 #include "walk/find_win32.h"
 #include "walk/listing.h"
 

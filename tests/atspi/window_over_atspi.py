@@ -2,15 +2,20 @@
 """The window as a screen reader meets it over AT-SPI: every control named,
 the drop panel a panel, the link a link with an action, and after a search
 started through the button's action the results box a read-only multi-line
-text whose lines are the hits, with a caret and a selection.
+text whose lines are the hits, with a caret and a selection, and a menu
+that its show-menu action opens, whose items are named and whose first
+opens the hit on the caret's line through the desktop's launcher.
 
-Usage: window_over_atspi.py TREE   (the window already running; "needle"
-       under TREE in two files, a.txt and b.txt, and not in c.txt)
+Usage: window_over_atspi.py TREE OPENED   (the window already running;
+       "needle" under TREE in two files, a.txt and b.txt, and not in c.txt;
+       the launcher writes what it is given to OPENED)
 """
+import os
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def fail(message):
@@ -26,6 +31,12 @@ def wait_for(what, find, timeout=20):
             return found
         time.sleep(0.1)
     fail("no " + what)
+
+
+def pump_events():
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
 
 
 def application():
@@ -106,6 +117,33 @@ def main():
     text.setCaretOffset(2)
     if text.caretOffset != 2:
         fail("the caret is at %d" % text.caretOffset)
+
+    # The results box's menu, as a screen reader opens it, on the caret's line.
+    actions = box.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    show = next((i for i, name in enumerate(names) if name.replace(" ", "").lower() == "showmenu"), None)
+    if show is None:
+        fail("the results box has no action that shows its menu: %r" % names)
+    # A popup menu is no child of the application: a screen reader learns of
+    # it as it shows.
+    shown = []
+    listener = lambda event: shown.append(event.source) if event.detail1 == 1 else None
+    pyatspi.Registry.registerEventListener(listener, "object:state-changed:showing")
+    actions.doAction(show)
+    menu = wait_for("menu shown", lambda: pump_events() or next(
+        (a for a in shown if a.getRole() in (pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU)), None))
+    pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:showing")
+    items = [a for a in everything(menu) if a.getRole() == pyatspi.ROLE_MENU_ITEM]
+    item_names = [a.name for a in items]
+    if item_names != ["打开(O)", "打开文件所在的位置(I)", "复制(C)", "全选"]:
+        fail("the menu's items are %r" % item_names)
+    opened = sys.argv[2]
+    items[0].queryAction().doAction(0)
+    wait_for("the hit handed to the launcher", lambda: os.path.exists(opened))
+    with open(opened, encoding="utf-8") as handed:
+        url = handed.read()
+    if url != "file://" + expected[0]:
+        fail("the launcher was given %r" % url)
     print("PASS: the window over AT-SPI")
 
 

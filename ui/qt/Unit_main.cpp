@@ -9,6 +9,7 @@
 #include "batched_lines.h"
 #include "error_box.h"
 #include "maker.h"
+#include "open_hit.h"
 #include "string_list.h"
 #include "textsearch/search.h"
 
@@ -49,6 +50,9 @@ TForm_main::TForm_main(QWidget* parent) : QWidget(parent) {
     dp1->SetOnDragFile([this](QObject* sender, const QStringList& files) { dp1DragFile(sender, files); });
     connect(btn1, &QPushButton::clicked, this, [this] { RunHandler([this] { btn1Click(btn1); }); });
     connect(lbl5, &TLinkLabel::clicked, this, [this] { RunHandler([this] { lbl5Click(lbl5); }); });
+    connect(mmo1, &TResultsBox::openHitRequested, this, [](const QString& hit) { RunHandler([&] { OpenHit(hit); }); });
+    connect(mmo1, &TResultsBox::showHitInFolderRequested, this,
+            [](const QString& hit) { RunHandler([&] { ShowHitInFolder(hit); }); });
     // Centred on the desktop, frame included: the native window must exist
     // for its frame to be known.
     winId();

@@ -55,6 +55,20 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    // Beside the focus, the box's menu, as the Menu key shows it.
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << showMenuAction();
+    }
+    void doAction(const QString& actionName) override {
+        if (actionName != showMenuAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        // Shown once the request is answered: the menu holds the window
+        // until it closes, and the screen reader would wait for it.
+        QMetaObject::invokeMethod(Box(), &TResultsBox::popUpMenuAtCaret, Qt::QueuedConnection);
+    }
+
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.readOnly = true;

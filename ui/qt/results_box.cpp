@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "menu_words.h"
+
 namespace textsearch::ui {
 
 namespace {
@@ -455,6 +457,10 @@ void TResultsBox::keyPressEvent(QKeyEvent* event) {
         copy();
     } else if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
+    } else if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        // The keys a desktop opens the menu of the focus with; Qt sends no
+        // menu event for them.
+        popUpMenuAtCaret();
     } else if (const QKeySequence::StandardKey move =
                    lineCount() > 0 ? CaretMove(*event, cursor_, to, extend) : QKeySequence::UnknownKey;
                move != QKeySequence::UnknownKey) {
@@ -503,15 +509,54 @@ void TResultsBox::UpdateCaret() {
     if (!character.isEmpty()) viewport()->update(character.left() - 2, character.top(), 5, character.height());
 }
 
+std::optional<qsizetype> TResultsBox::lineAt(QPoint point) const {
+    std::optional<qsizetype> found;
+    if (point.x() < 0 || point.x() >= viewport()->width()) return found;
+    ForEachShownLine([&](qsizetype index, const QTextLayout& layout, qreal top) {
+        if (point.y() < top) return false;
+        if (point.y() < top + layout.boundingRect().height()) {
+            found = index;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+std::optional<qsizetype> TResultsBox::caretLine() const {
+    if (starts_.empty()) return std::nullopt;
+    return cursor_.line;
+}
+
+void TResultsBox::popUpMenuAtCaret() {
+    const QRect caret = characterRect(caretOffset());
+    PopUpMenu(caretLine(), viewport()->mapToGlobal(caret.isEmpty() ? QPoint(0, 0) : caret.bottomLeft()));
+}
+
 void TResultsBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        PopUpMenu(lineAt(viewport()->mapFromGlobal(event->globalPos())), event->globalPos());
+    } else {
+        popUpMenuAtCaret();
+    }
+}
+
+void TResultsBox::PopUpMenu(std::optional<qsizetype> hit, QPoint globalPos) {
     QMenu menu(this);
-    QAction* copyAction = menu.addAction(tr("&Copy"), this, [this] { copy(); });
+    const QString path = hit ? line(*hit) : QString();
+    QAction* openAction = menu.addAction(OpenHitWords(), this, [this, path] { emit openHitRequested(path); });
+    openAction->setEnabled(hit.has_value());
+    QAction* showAction =
+        menu.addAction(ShowHitInFolderWords(), this, [this, path] { emit showHitInFolderRequested(path); });
+    showAction->setEnabled(hit.has_value());
+    menu.addSeparator();
+    QAction* copyAction = menu.addAction(CopyWords(), this, [this] { copy(); });
     copyAction->setShortcut(QKeySequence::Copy);
     copyAction->setEnabled(anchor_ != cursor_);
-    QAction* selectAllAction = menu.addAction(tr("Select All"), this, [this] { selectAll(); });
+    QAction* selectAllAction = menu.addAction(SelectAllWords(), this, [this] { selectAll(); });
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     selectAllAction->setEnabled(lineCount() > 0);
-    menu.exec(event->globalPos());
+    menu.exec(globalPos);
 }
 
 }  // namespace textsearch::ui

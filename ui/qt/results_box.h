@@ -2,7 +2,9 @@
 // the box's width, with a vertical scroll bar that moves a line at a time,
 // a caret that the keys move (blinking while the box has the focus), and a
 // selection made with the keys or the mouse (or all at once) that can be
-// copied.
+// copied, and a menu (the right button, the Menu key, Shift+F10) that opens
+// the hit under the pointer or on the caret's line, shows it in its folder,
+// copies and selects all.
 // It keeps the lines in one buffer and lays out only the lines it shows, so
 // adding a line costs the same however many there are, and painting the box
 // costs the same however long its list is.
@@ -16,9 +18,11 @@
 #include <QString>
 #include <QStringView>
 #include <QTextBoundaryFinder>
+#include <optional>
 #include <utility>
 #include <vector>
 
+class QMenu;
 class QTextLayout;
 
 namespace textsearch::ui {
@@ -71,6 +75,22 @@ public:
     // whole (when it fits), as a move of the caret does.
     void scrollToOffset(qsizetype offset);
 
+    // The line drawn under `point` of the viewport; none where no line is
+    // drawn (the margins, below the last line, an empty box).
+    std::optional<qsizetype> lineAt(QPoint point) const;
+    // The line the caret is on; none in an empty box.
+    std::optional<qsizetype> caretLine() const;
+    // Shows the box's menu for the caret's line below the caret (at the
+    // box's corner when the caret is scrolled out of view) and returns once
+    // it is closed, as the Menu key and Shift+F10 do.
+    void popUpMenuAtCaret();
+
+signals:
+    // The menu's first item was chosen on the line holding `hit`.
+    void openHitRequested(const QString& hit);
+    // Its second item was.
+    void showHitInFolderRequested(const QString& hit);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -116,6 +136,9 @@ private:
     void Select(Place anchor, Place cursor);
     void RestartCaretBlink();
     void UpdateCaret();
+    // Shows the menu for the hit on `hit` (none: its items for a hit are
+    // disabled) at `globalPos`, until it is closed.
+    void PopUpMenu(std::optional<qsizetype> hit, QPoint globalPos);
 
     QString text_;                   // the lines, '\n' between two of them
     std::vector<qsizetype> starts_;  // where each line starts in text_

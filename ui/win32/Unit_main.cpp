@@ -7,8 +7,9 @@
 #include "ShellOpen.h"
 #include "application.h"
 #include "form_face.h"
-#include "memo_lines.h"
 #include "maker.h"
+#include "memo_lines.h"
+#include "results_menu.h"
 #include "string_list.h"
 #include "textsearch/search.h"
 #include "wide.h"
@@ -188,6 +189,7 @@ void TForm_main::CreateControls() {
                    WS_EX_CLIENTEDGE, 0, kPanelHeight, kClientWidth, kClientHeight - kPanelHeight, kMmo1);
     SendMessageW(mmo1, EM_SETLIMITTEXT, 0, 0);  // no limit
     SetWindowSubclass(mmo1, &ResultsBoxKeys, 0, 0);
+    AttachResultsMenu(mmo1);
 }
 
 void TForm_main::LayOut() {

@@ -11,6 +11,16 @@ PaintingHeld::~PaintingHeld() {
     RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
+int RowHeight(HWND memo) {
+    TEXTMETRICW metrics{};
+    const HDC dc = GetDC(memo);
+    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(memo, WM_GETFONT, 0, 0)));
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, before);
+    ReleaseDC(memo, dc);
+    return metrics.tmHeight;
+}
+
 void TMemoLines::ClearBox() { SetWindowTextW(memo_, L""); }
 
 void TMemoLines::AppendToBox(const std::u16string& lines) {

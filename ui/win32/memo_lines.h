@@ -26,6 +26,10 @@ private:
     HWND window_;
 };
 
+// The height of one row of text in the multi-line edit control `memo`, in
+// its font.
+int RowHeight(HWND memo);
+
 class TMemoLines : public BatchedLines {
 public:
     explicit TMemoLines(HWND memo) : BatchedLines(u"\r\n"), memo_(memo) {}
