@@ -1,13 +1,9 @@
 #!/usr/bin/env python3
-"""Times the search at every thread count up to the cores, against ripgrep
-at the same threads, warm, taking turns, median of the rounds.
-
-For the search it also gives the share of its processor time that the walk's
-own thread (the program's main thread, which walks and hands the hits on in
-order) took: the part of the work that only one thread can do. It is read
-from the kernel's run time of that thread (/proc/PID/task/PID/schedstat),
-sampled until the program ends, against the whole process's user and
-system time.
+"""Times the search at every thread count up to the cores, and at its
+default, against ripgrep at the same threads, warm, taking turns, median of
+the rounds, with each program's processor time (user and system) and its
+voluntary context switches (the times its threads slept: waiting for work,
+for a lock or for the storage).
 
 Usage: threads.py --cli PATH [--tree DIR] [--word W] [--repeat N] [--most N]
 """
@@ -18,26 +14,13 @@ import subprocess
 import time
 
 
-def run(command, watch_main_thread):
-    """Wall seconds, processor seconds, and the main thread's run seconds."""
+def run(command):
+    """Wall seconds, processor seconds and voluntary context switches."""
     start = time.monotonic()
     child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    main_ns = 0
-    schedstat = f"/proc/{child.pid}/task/{child.pid}/schedstat"
-    while True:
-        pid, _, usage = os.wait4(child.pid, os.WNOHANG)
-        if pid != 0:
-            break
-        if watch_main_thread:
-            try:
-                with open(schedstat) as stat:
-                    main_ns = int(stat.read().split()[0])
-            except (OSError, ValueError, IndexError):
-                pass
-        time.sleep(0.0005)
-    wall = time.monotonic() - start
+    _, _, usage = os.wait4(child.pid, 0)
     child.returncode = 0  # reaped above; Popen must not wait for it again
-    return wall, usage.ru_utime + usage.ru_stime, main_ns / 1e9
+    return time.monotonic() - start, usage.ru_utime + usage.ru_stime, usage.ru_nvcsw
 
 
 def main():
@@ -49,25 +32,26 @@ def main():
     parser.add_argument("--most", type=int, default=os.cpu_count())
     args = parser.parse_args()
 
+    ours_command = lambda threads: [args.cli, *([f"-j{threads}"] if threads else []), args.tree, "*.*", args.word]
+    theirs_command = lambda threads: ["rg", "-l", "-F", "-uuu", *([f"-j{threads}"] if threads else []), args.word,
+                                      args.tree]
     # Warm the page cache with both programs first.
-    for command in ([args.cli, args.tree, "*.*", args.word], ["rg", "-l", "-F", "-uuu", args.word, args.tree]):
+    for command in (ours_command(0), theirs_command(0)):
         subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     print(f"warm, {args.tree}, rare word, median of {args.repeat}, taking turns; {os.cpu_count()} cores")
-    print("| threads | textsearch-cli | rg | against rg | cpu (user+sys) | walk thread's share |")
+    print("| threads | textsearch-cli | rg | against rg | cpu, ours / rg's | sleeps, ours / rg's |")
     print("|---|---|---|---|---|---|")
-    for threads in range(1, args.most + 1):
-        ours, theirs, cpu, share = [], [], [], []
+    for threads in [*range(1, args.most + 1), 0]:
+        ours, theirs = [], []
         for _ in range(args.repeat):
-            wall, processor, main = run([args.cli, f"-j{threads}", args.tree, "*.*", args.word], True)
-            ours.append(wall)
-            cpu.append(processor)
-            share.append(main / processor if processor > 0 else 0)
-            wall, _, _ = run(["rg", "-l", "-F", "-uuu", f"-j{threads}", args.word, args.tree], False)
-            theirs.append(wall)
-        a, b = statistics.median(ours), statistics.median(theirs)
-        print(f"| {threads} | {a:.3f} s | {b:.3f} s | {a / b:.2f}x | {statistics.median(cpu):.2f} s | "
-              f"{statistics.median(share) * 100:.0f}% |")
+            ours.append(run(ours_command(threads)))
+            theirs.append(run(theirs_command(threads)))
+        med = lambda runs, i: statistics.median(r[i] for r in runs)
+        a, b = med(ours, 0), med(theirs, 0)
+        name = threads if threads else "default"
+        print(f"| {name} | {a:.3f} s | {b:.3f} s | {a / b:.2f}x | {med(ours, 1):.2f} s / {med(theirs, 1):.2f} s | "
+              f"{med(ours, 2):.0f} / {med(theirs, 2):.0f} |", flush=True)
 
 
 if __name__ == "__main__":
