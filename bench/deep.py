@@ -12,7 +12,8 @@ import argparse
 import os
 import statistics
 import subprocess
-import time
+
+from timed_run import timed_run
 
 
 def make_chain(root, depth):
@@ -38,14 +39,6 @@ def remove_chain(top):
     subprocess.run(["rm", "-rf", top], check=False)
 
 
-def cpu_seconds(command):
-    start = time.monotonic()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, _, usage = os.wait4(child.pid, 0)
-    child.returncode = 0
-    return time.monotonic() - start, usage.ru_utime + usage.ru_stime
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
@@ -62,8 +55,8 @@ def main():
         top = make_chain(args.root, depth)
         ours, theirs = [], []
         for _ in range(args.repeat):
-            ours.append(cpu_seconds([args.cli, *args.args, top, "*.*", word]))
-            theirs.append(cpu_seconds(["grep", "-r", "-l", "-F", word, top]))
+            ours.append(timed_run([args.cli, *args.args, top, "*.*", word])[:2])
+            theirs.append(timed_run(["grep", "-r", "-l", "-F", word, top])[:2])
         ow, oc = statistics.median(w for w, _ in ours), statistics.median(c for _, c in ours)
         tw, tc = statistics.median(w for w, _ in theirs), statistics.median(c for _, c in theirs)
         print(f"| {depth} | {ow:.2f} s | {oc:.2f} s | {tw:.2f} s | {tc:.2f} s | {oc / tc:.2f}x | {oc / depth * 1e6:.1f} |",

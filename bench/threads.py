@@ -11,16 +11,8 @@ import argparse
 import os
 import statistics
 import subprocess
-import time
 
-
-def run(command):
-    """Wall seconds, processor seconds and voluntary context switches."""
-    start = time.monotonic()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, _, usage = os.wait4(child.pid, 0)
-    child.returncode = 0  # reaped above; Popen must not wait for it again
-    return time.monotonic() - start, usage.ru_utime + usage.ru_stime, usage.ru_nvcsw
+from timed_run import timed_run
 
 
 def main():
@@ -45,8 +37,8 @@ def main():
     for threads in [*range(1, args.most + 1), 0]:
         ours, theirs = [], []
         for _ in range(args.repeat):
-            ours.append(run(ours_command(threads)))
-            theirs.append(run(theirs_command(threads)))
+            ours.append(timed_run(ours_command(threads)))
+            theirs.append(timed_run(theirs_command(threads)))
         med = lambda runs, i: statistics.median(r[i] for r in runs)
         a, b = med(ours, 0), med(theirs, 0)
         name = threads if threads else "default"
