@@ -544,16 +544,16 @@ void TResultsBox::contextMenuEvent(QContextMenuEvent* event) {
 void TResultsBox::PopUpMenu(std::optional<qsizetype> hit, QPoint globalPos) {
     QMenu menu(this);
     const QString path = hit ? line(*hit) : QString();
-    QAction* openAction = menu.addAction(OpenHitWords(), this, [this, path] { emit openHitRequested(path); });
+    QAction* openAction = menu.addAction(MenuWords::OpenHit(), this, [this, path] { emit openHitRequested(path); });
     openAction->setEnabled(hit.has_value());
     QAction* showAction =
-        menu.addAction(ShowHitInFolderWords(), this, [this, path] { emit showHitInFolderRequested(path); });
+        menu.addAction(MenuWords::ShowHitInFolder(), this, [this, path] { emit showHitInFolderRequested(path); });
     showAction->setEnabled(hit.has_value());
     menu.addSeparator();
-    QAction* copyAction = menu.addAction(CopyWords(), this, [this] { copy(); });
+    QAction* copyAction = menu.addAction(menuWords_.Copy(), this, [this] { copy(); });
     copyAction->setShortcut(QKeySequence::Copy);
     copyAction->setEnabled(anchor_ != cursor_);
-    QAction* selectAllAction = menu.addAction(SelectAllWords(), this, [this] { selectAll(); });
+    QAction* selectAllAction = menu.addAction(menuWords_.SelectAll(), this, [this] { selectAll(); });
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     selectAllAction->setEnabled(lineCount() > 0);
     menu.exec(globalPos);

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "menu_words.h"
+
 class QMenu;
 class QTextLayout;
 
@@ -150,6 +152,7 @@ private:
     QPoint dragPoint_;               // where that drag is
     QElapsedTimer sinceDoubleClick_;  // for a third click, which takes the line
     QPoint doubleClickPoint_;
+    MenuWords menuWords_;            // of its menu
 };
 
 }  // namespace textsearch::ui
