@@ -329,7 +329,9 @@ bool WalkTree::NothingMoreTaken(const Folder& folder) {
 }
 
 const WalkTree::Folder* WalkTree::HeadWaitsFor() const {
-    if (head_ == nullptr) return nullptr;
+    // While answers taken are being handed on, the head is where they
+    // begin: what follows them waits for the window like the rest.
+    if (head_ == nullptr || inHand_ > 0) return nullptr;
     if (head_->state != Folder::State::Listed) return head_;
     if (head_->delivered == head_->order.size()) return nullptr;
     const std::uint32_t item = head_->order[head_->delivered];
@@ -357,6 +359,12 @@ void WalkTree::Forget(Folder& folder) {
 }
 
 std::size_t WalkTree::TakeDeliveries(std::vector<Delivery>& deliveries) {
+    const std::size_t handedOn = Advance(deliveries);
+    inHand_ += handedOn;
+    return handedOn;
+}
+
+std::size_t WalkTree::Advance(std::vector<Delivery>& deliveries) {
     std::size_t handedOn = 0;
     while (head_ != nullptr && head_->state == Folder::State::Listed) {
         Folder& head = *head_;
@@ -417,6 +425,9 @@ std::size_t WalkTree::TakeDeliveries(std::vector<Delivery>& deliveries) {
     return handedOn;
 }
 
-void WalkTree::HandedOn(std::size_t files) { undelivered_ -= files; }
+void WalkTree::HandedOn(std::size_t files) {
+    undelivered_ -= files;
+    inHand_ -= files;
+}
 
 }  // namespace textsearch

@@ -198,6 +198,8 @@ private:
     bool IsAncestorOf(const Folder& ancestor, const Folder& folder) const;
     void LetGoOfWhatIsNoLongerNeeded(Folder& folder);
     void Forget(Folder& folder);
+    // TakeDeliveries' walk of the head, counting the files it passes.
+    std::size_t Advance(std::vector<Delivery>& deliveries);
 
     struct IdentityHash {
         std::size_t operator()(const FolderIdentity& identity) const noexcept;
@@ -213,6 +215,7 @@ private:
     std::size_t turn_ = 0;            // of spread taking, in withFiles_
     std::size_t filesWaiting_ = 0;    // not yet taken
     std::size_t undelivered_ = 0;     // files listed, not yet handed on
+    std::size_t inHand_ = 0;          // of those, taken to hand on
     std::size_t passed_ = 0;
     // The listed folders not yet handed on, by identity, for telling a link back.
     std::unordered_multimap<FolderIdentity, Folder*, IdentityHash> walked_;
