@@ -185,6 +185,7 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
         return true;
     };
     const std::function<bool()> pieces[] = {takeFolder, takeFiles, list, decide};
+    std::size_t inHand = 0;  // files taken to hand on, not yet handed on
     while (!tree.Over()) {
         const unsigned choice = choose() % 5;
         bool done = false;
@@ -192,11 +193,15 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
             for (unsigned k = 0; k < 4 && !done; ++k) done = pieces[(choice + k) % 4]();
             if (done) continue;
         }
+        // What was taken to hand on is handed on a step later, as a
+        // caller does while the others go on.
+        tree.HandedOn(inHand);
         const std::size_t handed = tree.TakeDeliveries(deliveries);
         for (const WalkTree::Delivery& delivery : deliveries) told.push_back(Told(delivery));
         deliveries.clear();
-        tree.HandedOn(handed);
-        if (!tree.Over() && handed == 0 && listing.empty() && deciding.empty() && !tree.HasFiles() &&
+        const bool moved = handed > 0 || inHand > 0;
+        inHand = handed;
+        if (!tree.Over() && !moved && listing.empty() && deciding.empty() && !tree.HasFiles() &&
             !tree.HasFolderToTake()) {
             told.push_back("stuck: nothing to take, nothing in hand, and the head does not move");
             break;
