@@ -9,8 +9,20 @@ void ParkedThreads::Park(Seat& seat, std::unique_lock<std::mutex>& lock, bool am
     if (among) parked_.push_back(&seat);  // within the room reserved
     ++sleeps_;
     lock.unlock();
-    seat.wake_.acquire();
+    {
+        std::unique_lock own(seat.mutex_);
+        seat.woken_.wait(own, [&seat] { return seat.wake_; });
+        seat.wake_ = false;
+    }
     lock.lock();
+}
+
+void ParkedThreads::Wake(Seat& seat) {
+    {
+        const std::lock_guard own(seat.mutex_);
+        seat.wake_ = true;
+    }
+    seat.woken_.notify_one();
 }
 
 ParkedThreads::Seat* ParkedThreads::TakeOut() {

@@ -6,10 +6,10 @@
 // parked. Every call but Wake is made with the search's lock held.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <semaphore>
 #include <vector>
 
 namespace textsearch {
@@ -23,7 +23,9 @@ public:
 
     private:
         friend class ParkedThreads;
-        std::binary_semaphore wake_{0};
+        std::mutex mutex_;  // of the wake-up alone
+        std::condition_variable woken_;
+        bool wake_ = false;
         bool parked_ = false;
     };
 
@@ -49,7 +51,7 @@ public:
 
     // Wakes a seat taken out; without the lock, so that the thread woken
     // does not at once wait for it.
-    static void Wake(Seat& seat) { seat.wake_.release(); }
+    static void Wake(Seat& seat);
 
 private:
     std::vector<Seat*> parked_;
