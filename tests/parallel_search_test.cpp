@@ -148,8 +148,12 @@ TEST(ParallelSearch, AWarmSearchSleepsAFewTimesAFolderAtTheMost) {
         const SearchCounts counts = search.Counts();
         EXPECT_EQ(counts.foldersListed, kFolders + 1) << threads << " threads";
         EXPECT_EQ(counts.foldersOpenedAgain, 0u) << threads << " threads";
-        // Once a file would be 3,000.
-        EXPECT_LE(counts.sleeps, 4u * (kFolders + 1) + static_cast<unsigned>(threads)) << threads << " threads";
+        // Once a file would be 3,000. A read that waits for the storage
+        // hands its core to a thread standing by, which sleeps again after:
+        // where reads wait (under Wine every overlapped read is pending),
+        // those sleeps come beside.
+        EXPECT_LE(counts.sleeps, 4u * (kFolders + 1) + static_cast<unsigned>(threads) + 2 * counts.storageWaits)
+            << threads << " threads, " << counts.storageWaits << " waits";
     }
 }
 

@@ -535,6 +535,7 @@ private:
         {
             const std::lock_guard lock(mutex_);
             --running_;
+            ++counts_.storageWaits;
             if (HasWork()) {
                 wake = parked_.TakeOut();
                 if (wake == nullptr) AddWorkerForWaits();

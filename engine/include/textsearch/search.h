@@ -56,6 +56,7 @@ struct SearchCounts {
     std::uint64_t sleeps = 0;              // times a thread slept until work or answers were there for it
     std::uint64_t foldersListed = 0;       // listings made (or failed)
     std::uint64_t foldersOpenedAgain = 0;  // folders whose handle was not kept, opened again for a moment
+    std::uint64_t storageWaits = 0;        // requests that waited for the storage, each handing its core over
 };
 
 class SearchRunner;
