@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -33,6 +32,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "io/file_reading.h"
@@ -106,8 +106,8 @@ public:
           handles_(descriptors_),
           hits_(hits),
           problems_(problems),
-          sharedTasks_(mostWorkers_ + 1),
-          parked_(mostWorkers_) {
+          parked_(mostWorkers_),
+          sharedTasks_(mostWorkers_ + 1) {
         threads_.reserve(mostWorkers_ + 1);
         workers_.reserve(mostWorkers_);
         threads_.push_back(std::make_unique<Thread>(*this, nullptr));  // the caller's
@@ -312,7 +312,8 @@ private:
                 if (speed_.Slow()) wait.emplace(&self);
                 listing = lister_.List(place);
             }
-            handle = handles_.Keep(listing.handle);
+            // Kept or closed by Keep, even when it fails.
+            handle = handles_.Keep(std::exchange(listing.handle, -1));
         } catch (const std::bad_alloc&) {
             FolderLister::CloseFolderHandle(listing.handle);
             listing = FolderListing();

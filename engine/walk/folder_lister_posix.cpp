@@ -30,19 +30,10 @@ std::u16string FolderText(std::u16string_view path) {
     return text;
 }
 
-}  // namespace
-
-FolderListing FolderLister::List(const FolderPlace& place) {
-    FolderListing listing;
+// Fills `listing` with what the folder open as `fd` is and holds; the
+// descriptor stays the caller's.
+void Describe(FolderTrust& trust, const FolderPlace& place, int fd, FolderListing& listing) {
     const bool start = place.parent == nullptr;
-    const int fd = !start && place.parentHandle >= 0
-                       ? OpenFolderAt(static_cast<int>(place.parentHandle), HostBytesFromText(place.name).c_str())
-                       : OpenFolderByPath(FolderText(place.path));
-    if (fd < 0) {
-        listing.code = errno;
-        return listing;
-    }
-    listing.handle = fd;
     struct stat facts;
     const bool known = fstat(fd, &facts) == 0;
     if (known) listing.identity = IdentityOf(facts);
@@ -53,11 +44,11 @@ FolderListing FolderLister::List(const FolderPlace& place) {
                              : KernelKeepsOwners(fd);
     if (start) {
         listing.othersCanChange =
-            !listing.ownersKept || !known || host_->trust.OthersCanChangeAnyFolderOn(FolderText(place.path));
+            !listing.ownersKept || !known || trust.OthersCanChangeAnyFolderOn(FolderText(place.path));
     } else {
         // A folder entered through a link may lie anywhere: it is not trusted.
         listing.othersCanChange = place.parent->othersCanChange || place.link || !known || !listing.ownersKept ||
-                                  host_->trust.OthersCanChange(fd, facts);
+                                  trust.OthersCanChange(fd, facts);
     }
     std::string hostNames;
     std::vector<HostEntry> hostEntries;
@@ -75,6 +66,27 @@ FolderListing FolderLister::List(const FolderPlace& place) {
         listing.entries.push_back(ListedEntry{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size),
                                               entry.kind, (entry.attr & faSymLink) != 0});
     }
+}
+
+}  // namespace
+
+FolderListing FolderLister::List(const FolderPlace& place) {
+    FolderListing listing;
+    const bool start = place.parent == nullptr;
+    const int fd = !start && place.parentHandle >= 0
+                       ? OpenFolderAt(static_cast<int>(place.parentHandle), HostBytesFromText(place.name).c_str())
+                       : OpenFolderByPath(FolderText(place.path));
+    if (fd < 0) {
+        listing.code = errno;
+        return listing;
+    }
+    try {
+        Describe(host_->trust, place, fd, listing);
+    } catch (...) {
+        close(fd);  // out of memory before the caller took it
+        throw;
+    }
+    listing.handle = fd;
     return listing;
 }
 
