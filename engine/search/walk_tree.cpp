@@ -121,20 +121,21 @@ void WalkTree::Unlink(Folder& folder) {
     folder.previousToList = folder.nextToList = nullptr;
 }
 
-bool WalkTree::HasFolderToTake() const {
-    for (const Folder* folder = firstToList_; folder != nullptr; folder = folder->nextToList) {
-        if (folder->state == Folder::State::Waiting) return undelivered_ < window_ || folder == HeadWaitsFor();
-    }
-    return false;
-}
-
-WalkTree::Folder* WalkTree::TakeFolder(std::shared_ptr<const SharedFolder>& parentHandle) {
+WalkTree::Folder* WalkTree::FolderToTake() const {
     Folder* folder = firstToList_;
     while (folder != nullptr && folder->state != Folder::State::Waiting) folder = folder->nextToList;
     if (folder == nullptr) return nullptr;
     // The earliest folder to list is the one the head waits for, when it
     // waits for a listing at all.
     if (undelivered_ >= window_ && folder != HeadWaitsFor()) return nullptr;
+    return folder;
+}
+
+bool WalkTree::HasFolderToTake() const { return FolderToTake() != nullptr; }
+
+WalkTree::Folder* WalkTree::TakeFolder(std::shared_ptr<const SharedFolder>& parentHandle) {
+    Folder* const folder = FolderToTake();
+    if (folder == nullptr) return nullptr;
     folder->state = Folder::State::Listing;
     if (folder->parent == nullptr) {
         folder->path = folder->name;

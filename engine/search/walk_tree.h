@@ -186,6 +186,8 @@ public:
     std::size_t Passed() const { return passed_; }
 
 private:
+    // The earliest folder to list, while it may be taken; null otherwise.
+    Folder* FolderToTake() const;
     static const Folder* ParentOf(const Folder& folder);
     // Nothing of the listed `folder` is left to take, nor any file out.
     static bool NothingMoreTaken(const Folder& folder);
