@@ -43,6 +43,7 @@
 #include "search/memory_room.h"
 #include "search/parked_threads.h"
 #include "search/runner.h"
+#include "search/search_lock.h"
 #include "search/shared_tasks.h"
 #include "search/storage_speed.h"
 #include "search/walk_tree.h"
@@ -175,6 +176,7 @@ public:
         const std::lock_guard lock(mutex_);
         SearchCounts counts = counts_;
         counts.sleeps = parked_.Sleeps();
+        counts.lockHeldNanoseconds = mutex_.HeldNanoseconds();
         return counts;
     }
 
@@ -218,7 +220,7 @@ private:
 
     // With the lock held and HasWork: does one piece of work, the lock let
     // go meanwhile.
-    void DoOnePiece(Thread& self, std::unique_lock<std::mutex>& lock) {
+    void DoOnePiece(Thread& self, std::unique_lock<SearchLock>& lock) {
         if (SharedTasks::Task* shared = sharedTasks_.Open()) {
             if (!self.owed.empty()) {
                 LetGo(self, lock);
@@ -273,7 +275,7 @@ private:
     }
 
     // Lets go of the lock, then wakes whom `self` owes a wake-up.
-    void LetGo(Thread& self, std::unique_lock<std::mutex>& lock) {
+    void LetGo(Thread& self, std::unique_lock<SearchLock>& lock) {
         if (tree_ != nullptr) tree_->TakeLeftovers(self.leftovers);
         lock.unlock();
         self.leftovers.Clear();
@@ -283,7 +285,7 @@ private:
 
     // Takes the lock again; a moment's spinning first, as the lock is held
     // only briefly and sleeping on it costs far more.
-    void TakeAgain(std::unique_lock<std::mutex>& lock) {
+    void TakeAgain(std::unique_lock<SearchLock>& lock) {
         for (int tries = 0; tries < kSpinsForTheLock; ++tries) {
             if (lock.try_lock()) return;
             CpuPause();
@@ -292,7 +294,7 @@ private:
     }
 
     void ListFolder(Thread& self, WalkTree::Folder& folder, std::shared_ptr<const SharedFolder> parentHandle,
-                    std::unique_lock<std::mutex>& lock) {
+                    std::unique_lock<SearchLock>& lock) {
         FolderPlace place = tree_->PlaceOf(folder);
         place.parentHandle = parentHandle != nullptr ? parentHandle->Handle() : -1;
         const bool openedAgain = place.parent != nullptr && parentHandle == nullptr && OpenFolders::SharesFolders();
@@ -351,11 +353,11 @@ private:
         return std::clamp<std::size_t>((tree_->FilesWaiting() + takers - 1) / takers, 1, kMostFilesPerRun);
     }
 
-    void DecideRun(Thread& self, std::unique_lock<std::mutex>& lock) {
+    void DecideRun(Thread& self, std::unique_lock<SearchLock>& lock) {
         DecideRun(self, tree_->TakeFiles(RunLength(), speed_.Slow()), lock);
     }
 
-    void DecideRun(Thread& self, const WalkTree::FileRun& run, std::unique_lock<std::mutex>& lock) {
+    void DecideRun(Thread& self, const WalkTree::FileRun& run, std::unique_lock<SearchLock>& lock) {
         std::shared_ptr<const SharedFolder> handle = tree_->HandleOf(run);
         const bool openedAgain = handle == nullptr && OpenFolders::SharesFolders();
         if (openedAgain) tree_->WayBackTo(run, self.wayBack);
@@ -421,7 +423,7 @@ private:
 
     // With the lock held: hands on every answer the head of the walk has
     // reached, the lock let go meanwhile.
-    void HandOnWhatIsReady(std::unique_lock<std::mutex>& lock) {
+    void HandOnWhatIsReady(std::unique_lock<SearchLock>& lock) {
         const std::size_t files = tree_->TakeDeliveries(ready_);
         lastHandedOn_ = SteadyNanoseconds();
         Thread& self = *threads_.front();
@@ -591,7 +593,7 @@ private:
     std::int32_t failed_ = 0;
     std::vector<WalkTree::Delivery> ready_;  // taken from the head, to hand on
 
-    mutable std::mutex mutex_;
+    mutable SearchLock mutex_;
     ParkedThreads parked_;  // the workers standing by, and the caller's thread when it waits
     std::unique_ptr<WalkTree> tree_;       // of the search under way
     SharedTasks sharedTasks_;

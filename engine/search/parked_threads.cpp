@@ -4,7 +4,7 @@
 
 namespace textsearch {
 
-void ParkedThreads::Park(Seat& seat, std::unique_lock<std::mutex>& lock, bool among) {
+void ParkedThreads::Park(Seat& seat, std::unique_lock<SearchLock>& lock, bool among) {
     seat.parked_ = true;
     if (among) parked_.push_back(&seat);  // within the room reserved
     ++sleeps_;

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+
+#include "search/search_lock.h"
 #include <vector>
 
 namespace textsearch {
@@ -40,7 +42,7 @@ public:
     // Parks `seat`, sleeps with the lock let go until it is woken, and
     // takes the lock again. `among` false: parked apart, woken only by
     // name (TakeOut of that very seat), as the search's own thread is.
-    void Park(Seat& seat, std::unique_lock<std::mutex>& lock, bool among = true);
+    void Park(Seat& seat, std::unique_lock<SearchLock>& lock, bool among = true);
 
     // Takes out the seat parked last (its thread's caches are the warmest),
     // to be woken once the lock is let go; null when none is parked.

@@ -10,7 +10,7 @@ SharedTasks::Task* SharedTasks::Open() const {
     return nullptr;
 }
 
-void SharedTasks::Help(Task& task, std::unique_lock<std::mutex>& lock) {
+void SharedTasks::Help(Task& task, std::unique_lock<SearchLock>& lock) {
     ++task.inside;
     lock.unlock();
     try {
@@ -23,7 +23,7 @@ void SharedTasks::Help(Task& task, std::unique_lock<std::mutex>& lock) {
     if (--task.inside == 0) helpersLeft_.notify_all();
 }
 
-void SharedTasks::Withdraw(Task& task, std::unique_lock<std::mutex>& lock) {
+void SharedTasks::Withdraw(Task& task, std::unique_lock<SearchLock>& lock) {
     posted_.erase(std::find(posted_.begin(), posted_.end(), &task));
     helpersLeft_.wait(lock, [&task] { return task.inside == 0; });
 }

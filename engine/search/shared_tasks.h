@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+
+#include "search/search_lock.h"
 #include <vector>
 
 namespace textsearch {
@@ -32,14 +34,14 @@ public:
 
     // Runs `task` as a helper, the lock let go meanwhile; a failure is left
     // to the task's poster, who meets it in its own run.
-    void Help(Task& task, std::unique_lock<std::mutex>& lock);
+    void Help(Task& task, std::unique_lock<SearchLock>& lock);
 
     // Takes the poster's `task` back and waits until no helper is in it.
-    void Withdraw(Task& task, std::unique_lock<std::mutex>& lock);
+    void Withdraw(Task& task, std::unique_lock<SearchLock>& lock);
 
 private:
     std::vector<Task*> posted_;
-    std::condition_variable helpersLeft_;
+    std::condition_variable_any helpersLeft_;
 };
 
 }  // namespace textsearch

@@ -57,6 +57,10 @@ struct SearchCounts {
     std::uint64_t foldersListed = 0;       // listings made (or failed)
     std::uint64_t foldersOpenedAgain = 0;  // folders whose handle was not kept, opened again for a moment
     std::uint64_t storageWaits = 0;        // requests that waited for the storage, each handing its core over
+    // How long the threads' shared state was held by one of them, which no
+    // other could do meanwhile; measured in a build made to time it only
+    // (TEXTSEARCH_TIME_THE_LOCK), else 0.
+    std::uint64_t lockHeldNanoseconds = 0;
 };
 
 class SearchRunner;
