@@ -12,12 +12,7 @@ if [[ $(id -u) -ne 0 || ! -w /proc/sys/vm/drop_caches ]]; then
 fi
 bash scripts/install-deps.sh ripgrep python3
 bash scripts/build-release.sh textsearch-cli read_floor
-corpus=${CORPUS:-build/bench-corpus}
-seed=20261215
-if [[ "$(cat "$corpus.seed" 2>/dev/null)" != "$seed" ]]; then
-  python3 bench/make_corpus.py "$corpus" --seed "$seed"
-  echo "$seed" > "$corpus.seed"
-fi
+source bench/corpus.sh
 repeat=${1:-3}
 shift || true
 trees=()

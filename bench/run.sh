@@ -6,10 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh ripgrep ugrep time python3
 bash scripts/build-release.sh textsearch-cli
-corpus=${CORPUS:-build/bench-corpus}
-seed=20261215
-if [[ "$(cat "$corpus.seed" 2>/dev/null)" != "$seed" ]]; then
-  python3 bench/make_corpus.py "$corpus" --seed "$seed"
-  echo "$seed" > "$corpus.seed"
-fi
+source bench/corpus.sh
 python3 bench/compare.py --cli build/release/cli/textsearch-cli --corpus "$corpus" --repeat "${1:-5}"
