@@ -6,7 +6,9 @@
 // share whose every request is a round trip, found out by timing them.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 
 namespace textsearch {
 
@@ -26,6 +28,19 @@ public:
     // One open or read that could wait took `elapsed`, whether it was taken
     // as a wait or not. Called on the requesting thread, after WaitEnds.
     virtual void Took(std::chrono::nanoseconds elapsed) = 0;
+
+    // Whether a read on the file system of `device` may first ask what the
+    // page cache holds: true until such a question was refused there as not
+    // supported (a file system that cannot tell, such as tmpfs), after which
+    // that file system's reads are not asked again. Either may be called
+    // from any thread, as the helpers of a large file read it too.
+    bool CacheCanTell(std::uint64_t device) const {
+        return cannotTellPlusOne_.load(std::memory_order_relaxed) != device + 1;
+    }
+    void CacheCannotTell(std::uint64_t device) { cannotTellPlusOne_.store(device + 1, std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::uint64_t> cannotTellPlusOne_{0};  // that device + 1; 0: none found
 };
 
 // Tells `waits` (when not null) of a wait for the disk while it lasts.

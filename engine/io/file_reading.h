@@ -64,6 +64,7 @@ private:
     const std::u16string& path_;
     std::intptr_t handle_ = -1;  // the host's descriptor or handle
     std::uint64_t size_ = 0;
+    std::uint64_t device_ = 0;  // of the file system it is on, where the host tells
     // Where Read goes on. Kept here, not by the system: on Windows a read at
     // an offset moves the handle's own pointer.
     std::uint64_t position_ = 0;

@@ -121,6 +121,7 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, Ent
                                             : OpenOnlyARegularFile(at, name, path, st);
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
+    device_ = static_cast<std::uint64_t>(st.st_dev);
     handle_ = fd;
 }
 
@@ -134,7 +135,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
     // What the page cache holds is taken without waiting; a read of the rest
     // waits for the disk and says so while it does. Where the file system
     // cannot tell, every read may wait.
-    bool askCacheFirst = waits_ != nullptr;
+    bool askCacheFirst = waits_ != nullptr && waits_->CacheCanTell(device_);
     std::size_t delivered = 0;
     EarlyEnds earlyEnds;
     while (delivered < count) {
@@ -148,7 +149,10 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
             got = preadv2(fd, &piece, 1, from, RWF_NOWAIT);
             code = errno;
             // A file system that cannot tell is read as it comes.
-            if (got < 0 && code == EOPNOTSUPP) askCacheFirst = false;
+            if (got < 0 && code == EOPNOTSUPP) {
+                askCacheFirst = false;
+                waits_->CacheCannotTell(device_);
+            }
         }
         if (!askCacheFirst || (got < 0 && code == EAGAIN)) {
             const StorageRequest reading(waits_, got < 0 && code == EAGAIN);
