@@ -13,6 +13,8 @@
 #include <memory>
 
 #ifndef _WIN32
+#include <unicode/uvernum.h>
+
 #include "fuse_mount.h"
 #endif
 #include "run_program.h"
@@ -321,6 +323,32 @@ TEST_F(CliTest, FailureToWriteEndsTheSearch) {
     EXPECT_EQ(last, "textsearch-cli: cannot write the results: No space left on device\n") << r.err;
     const auto linkMessages = std::count(r.err.begin(), r.err.end(), '\n') - 1;
     EXPECT_LT(linkMessages, links / 2) << r.err;
+}
+#endif
+
+#ifndef _WIN32
+// ICU, which decodes the legacy code pages, is loaded when a file first
+// needs it: where it cannot be loaded, plain ASCII and UTF-8 files are
+// searched as ever, and a file in a legacy page fails by its name, with the
+// reason, never taken for a file without the text.
+TEST_F(CliTest, OnlyALegacyCodePageFileNeedsIcu) {
+    TempFolder libraries;
+    libraries.Write("libicuuc.so." U_ICU_VERSION_SHORT, "not a library");
+    TempFolder folder;
+    folder.Write("plain.txt", "a needle in plain text\n");
+    folder.Write("utf8.txt", "\xEF\xBB\xBFneedle caf\xC3\xA9");
+    folder.Write("legacy.txt", "caf\xE9 needle");
+    for (const char* threads : {"1", "4"}) {
+        const Outcome r = testing::RunProgram(
+            "/usr/bin/env", {"LC_ALL=C", "LD_LIBRARY_PATH=" + libraries.path(), TEXTSEARCH_CLI_PATH, "-j", threads,
+                             folder.path(), "*.*", "needle"});
+        EXPECT_EQ(r.exitCode, 2) << threads;
+        EXPECT_NE(r.out.find(folder / "plain.txt"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(folder / "utf8.txt"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("legacy.txt"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(folder / "legacy.txt"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("No converter for code page 1252"), std::string::npos) << r.err;
+    }
 }
 #endif
 

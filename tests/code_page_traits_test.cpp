@@ -55,5 +55,29 @@ TEST(CodePageCut, LongRunsWithoutAPlaceToCutStayBounded) {
     }
 }
 
+// Plain ASCII text is searched as its bytes before any page's converter is
+// loaded: every byte it may hold must read as itself in every page, and no
+// other byte may pass, wherever it stands (in the vector part or the tail).
+TEST(PlainAsciiText, IsWhatEveryPageReadsAsItself) {
+    const std::string plain = "int main(void)\t{\r\n\v\f return 0; }  // ~ plain text of the usual kind";
+    ASSERT_TRUE(IsPlainAsciiText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size()));
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        const bool plainByte = (value >= 0x20 && value <= 0x7E) || (value >= 0x09 && value <= 0x0D);
+        for (const std::size_t at : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{33},
+                                     plain.size() - 1}) {
+            std::string text = plain;
+            text[at] = byte;
+            EXPECT_EQ(IsPlainAsciiText(reinterpret_cast<const unsigned char*>(text.data()), text.size()), plainByte)
+                << "byte " << value << " at " << at;
+        }
+        if (!plainByte) continue;
+        for (const int codePage : SupportedCodePages()) {
+            EXPECT_EQ(Decode(codePage, std::string(1, byte)), std::u16string(1, static_cast<char16_t>(value)))
+                << "byte " << value << " in code page " << codePage;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace textsearch

@@ -259,17 +259,13 @@ TextMatcher::PieceStrategy TextMatcher::StrategyFor(const CodePagePlan& plan, co
 bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
     PieceSearch search(unitNeedle_, utf8Needle_, asciiNeedle_, hasLineEnd_ ? &normalizedBytes_ : nullptr,
                        hasLineEnd_ ? &normalizedUnits_ : nullptr);
-    // A file read whole whose text is ASCII, the usual small search, is its
-    // own bytes in a page that keeps ASCII: the page's full traits (costly
-    // to work out) wait for a file that needs them.
+    // A file read whole whose text is plain ASCII, the usual small search,
+    // is its own bytes in every supported page: the page's full traits, and
+    // its converter, costly to work out and to load, wait for a file that
+    // needs them.
     if (plan_.traits == nullptr && reader.AtEnd()) {
-        if (keepsAscii_ == KeepsAsciiKnown::NotYet) {
-            keepsAscii_ = KeepsAscii(decoder_) ? KeepsAsciiKnown::Yes : KeepsAsciiKnown::No;
-        }
         const std::size_t text = UntilNul(reader.Data(), filled);
-        if (keepsAscii_ == KeepsAsciiKnown::Yes && IsAscii(reader.Data(), text)) {
-            return search.FeedBytes(reader.Data(), text) || search.Finish();
-        }
+        if (IsPlainAsciiText(reader.Data(), text)) return search.FeedBytes(reader.Data(), text) || search.Finish();
     }
     const CodePagePlan& plan = PlanForCodePage();
     if (plan.neverOccurs) return false;

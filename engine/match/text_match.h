@@ -126,8 +126,6 @@ private:
     Decoder decoder_;
     int codePage_;
     CodePagePlan plan_;
-    enum class KeepsAsciiKnown { NotYet, Yes, No };
-    KeepsAsciiKnown keepsAscii_ = KeepsAsciiKnown::NotYet;  // before plan_ is worked out
     FileBuffers own_;
     FileBuffers* buffers_ = &own_;  // the file's: own, or lent for it
     // Pieces with their line ends in CR LF form, for search texts that hold one.

@@ -6,6 +6,10 @@
 #include <mutex>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/decoding.h"
 #include "textsearch/code_page.h"
 #include "textsearch/errors.h"
@@ -87,6 +91,31 @@ bool KeepsAscii(Decoder& decoder) {
     if (out.size() != sizeof ascii) return false;
     for (std::size_t i = 0; i < sizeof ascii; ++i) {
         if (out[i] != i) return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool IsPlainAsciiByte(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || (b >= 0x09 && b <= 0x0D); }
+
+}  // namespace
+
+bool IsPlainAsciiText(const unsigned char* bytes, std::size_t size) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Signed bytes: those from 0x80 on are below both ranges.
+    const __m128i printableLow = _mm_set1_epi8(0x1F), printableHigh = _mm_set1_epi8(0x7F);
+    const __m128i controlLow = _mm_set1_epi8(0x08), controlHigh = _mm_set1_epi8(0x0E);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(b, printableLow), _mm_cmplt_epi8(b, printableHigh));
+        const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(b, controlLow), _mm_cmplt_epi8(b, controlHigh));
+        if (_mm_movemask_epi8(_mm_or_si128(printable, control)) != 0xFFFF) return false;
+    }
+#endif
+    for (; i < size; ++i) {
+        if (!IsPlainAsciiByte(bytes[i])) return false;
     }
     return true;
 }

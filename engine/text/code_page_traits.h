@@ -38,9 +38,15 @@ struct CodePageTraits {
 
 class Decoder;
 
-// True when every byte below 0x80 reads as itself in the decoder's page: the
-// one trait a search of ASCII files needs, found with one small decoding.
+// True when every byte below 0x80 reads as itself in the decoder's page.
 bool KeepsAscii(Decoder& decoder);
+
+// True when the bytes are all plain ASCII text: printable (0x20-0x7E), tab,
+// line ends, vertical tab and form feed. Every supported page reads those
+// bytes as themselves (not every page reads every control as itself: ICU's
+// 932 swaps 0x1A, 0x1C and 0x7F), so that such text needs neither the page's
+// traits nor its converter.
+bool IsPlainAsciiText(const unsigned char* bytes, std::size_t size);
 
 // The traits of a supported code page. Each page's are built once, on first
 // use, for the whole process, and never change afterwards, so any thread may

@@ -21,12 +21,12 @@ struct DecodingChoice {
 DecodingChoice ChooseDecoding(const unsigned char* bytes, std::size_t size, bool useUtf8);
 
 // Decodes bytes with one legacy code page standing for the ANSI code page.
-// It holds the host's converter for that page, so whoever decodes (a
-// matcher, one text loading) keeps a decoder of its own: nothing is shared.
+// It holds the host's converter for that page, opened when the page's bytes
+// are first decoded, so whoever decodes (a matcher, one text loading) keeps
+// a decoder of its own: nothing is shared.
 class Decoder {
 public:
-    // `codePage` must be supported; fails with Exception when the host has
-    // no converter for it.
+    // `codePage` must be supported.
     explicit Decoder(int codePage);
     ~Decoder();
     Decoder(const Decoder&) = delete;
@@ -40,7 +40,8 @@ public:
     // become substitute characters). A zero byte always becomes U+0000.
     void Decode(Decoding decoding, const unsigned char* bytes, std::size_t size, std::u16string& out);
 
-    // The code page's conversion alone.
+    // The code page's conversion alone. Fails with Exception when the host
+    // has no converter for the page (on POSIX hosts: ICU cannot be loaded).
     void DecodeCodePage(const unsigned char* bytes, std::size_t size, std::u16string& out);
 
 private:

@@ -1,38 +1,41 @@
 // The strict UTF-8 and code-page conversions on POSIX hosts, the latter over
-// ICU's "windows-NNN" converters.
-#include <unicode/ucnv.h>
-
+// ICU's "windows-NNN" converters, opened when the first bytes of the page
+// are decoded.
 #include <memory>
 #include <string>
 
 #include "text/decoding.h"
+#include "text/icu_converters_posix.h"
 #include "textsearch/errors.h"
+#include "textsearch/host_path.h"
 #include "text/utf8.h"
 
 namespace textsearch {
 
 class Decoder::HostConverter {
 public:
-    explicit HostConverter(int codePage) {
+    explicit HostConverter(int codePage) : icu_(codePage) {
         UErrorCode status = U_ZERO_ERROR;
         const std::string name = "windows-" + std::to_string(codePage);
-        converter_ = ucnv_open(name.c_str(), &status);
+        converter_ = icu_.open(name.c_str(), &status);
         if (U_FAILURE(status)) {
             converter_ = nullptr;
-            throw Exception(u"No converter for code page " + std::u16string(name.begin() + 8, name.end()));
+            throw Exception(u"No converter for code page " + TextFromHostBytes(name.substr(8)));
         }
     }
-    ~HostConverter() { ucnv_close(converter_); }
+    ~HostConverter() { icu_.close(converter_); }
     HostConverter(const HostConverter&) = delete;
     HostConverter& operator=(const HostConverter&) = delete;
 
+    const IcuConverters& Icu() const { return icu_; }
     UConverter* Get() const { return converter_; }
 
 private:
+    IcuConverters icu_;
     UConverter* converter_;
 };
 
-Decoder::Decoder(int codePage) : codePage_(codePage), converter_(std::make_unique<HostConverter>(codePage)) {}
+Decoder::Decoder(int codePage) : codePage_(codePage) {}
 
 Decoder::~Decoder() = default;
 
@@ -57,8 +60,10 @@ void DecodeStrictUtf8(const unsigned char* bytes, std::size_t size, std::u16stri
 }
 
 void Decoder::DecodeCodePage(const unsigned char* bytes, std::size_t size, std::u16string& out) {
+    if (converter_ == nullptr) converter_ = std::make_unique<HostConverter>(codePage_);
+    const IcuConverters& icu = converter_->Icu();
     UConverter* converter = converter_->Get();
-    ucnv_resetToUnicode(converter);
+    icu.resetToUnicode(converter);
     // These code pages give at most one code unit per byte.
     out.resize(size + 1);
     const char* source = reinterpret_cast<const char*>(bytes);
@@ -68,7 +73,7 @@ void Decoder::DecodeCodePage(const unsigned char* bytes, std::size_t size, std::
         UChar* target = reinterpret_cast<UChar*>(out.data()) + written;
         UChar* const targetEnd = reinterpret_cast<UChar*>(out.data()) + out.size();
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter, &target, targetEnd, &source, sourceEnd, nullptr, true, &status);
+        icu.toUnicode(converter, &target, targetEnd, &source, sourceEnd, nullptr, true, &status);
         written = static_cast<std::size_t>(target - reinterpret_cast<UChar*>(out.data()));
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(out.size() * 2);
