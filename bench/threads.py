@@ -28,8 +28,10 @@ def main():
     args = parser.parse_args()
 
     ours_command = lambda threads: [args.cli, *([f"-j{threads}"] if threads else []), args.tree, "*.*", args.word]
-    theirs_command = lambda threads: ["rg", "-l", "-F", "-uuu", *([f"-j{threads}"] if threads else []), args.word,
-                                      args.tree]
+    # -L: links to folders followed, as the search follows them, so that both
+    # read the same files (a kernel source tree links to whole folders of it).
+    theirs_command = lambda threads: ["rg", "-l", "-F", "-uuu", "-L", *([f"-j{threads}"] if threads else []),
+                                      args.word, args.tree]
     # Warm the page cache with both programs first.
     for command in (ours_command(0), theirs_command(0)):
         subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
