@@ -11,7 +11,6 @@
 
 #include "io/descriptor_budget.h"
 #include "io/file_reading.h"
-#include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"
 
 namespace textsearch {
@@ -101,8 +100,9 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
     const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameOf(folder);
     if (levels_.size() == levels_.capacity()) levels_.reserve(2 * levels_.size() + 16);
     if (name.empty()) {
-        level.ownersKept = KernelKeepsOwners(fd);
-        level.othersCanChange = !level.ownersKept || facts == nullptr || trust_.OthersCanChangeAnyFolderOn(folderText);
+        const FolderStanding standing = trust_.Judge(fd, facts, level.identity, nullptr, {}, false, folderText);
+        level.ownersKept = standing.ownersKept;
+        level.othersCanChange = standing.othersCanChange;
         level.start = true;
         level.startText.assign(folderText);
         std::u16string text(folderText);
@@ -110,16 +110,15 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
         text_ = std::move(text);
     } else {
         level.name.assign(name);
-        // A folder entered through a link may lie anywhere: it is not trusted.
+        // What is not entered by the name the listing saw may be a link.
         const Level& parent = levels_.back();
         const bool enteredByName = parent.currentName != nullptr && !parent.currentIsLink &&
                                    HostBytesFromText(name) == parent.currentName;
-        // A mount point changes the file system; below it, the parent's holds.
-        level.ownersKept = facts != nullptr && parent.identity.known && facts->st_dev == parent.identity.device
-                               ? parent.ownersKept
-                               : KernelKeepsOwners(fd);
-        level.othersCanChange = parent.othersCanChange || !enteredByName || facts == nullptr || !level.ownersKept ||
-                                trust_.OthersCanChange(fd, *facts);
+        const FolderStanding parentStanding{parent.ownersKept, parent.othersCanChange};
+        const FolderStanding standing =
+            trust_.Judge(fd, facts, level.identity, &parentStanding, parent.identity, !enteredByName, folderText);
+        level.ownersKept = standing.ownersKept;
+        level.othersCanChange = standing.othersCanChange;
         if (text_.capacity() < text_.size() + name.size() + 1) text_.reserve(2 * (text_.size() + name.size() + 1));
         text_ += name;
         text_ += kPathSeparator;

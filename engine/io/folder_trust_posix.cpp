@@ -8,6 +8,7 @@
 
 #include "io/file_reading.h"
 #include "io/handle_link_posix.h"
+#include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"
 
 namespace textsearch {
@@ -23,6 +24,24 @@ bool HasAccessList(ssize_t asked) { return asked >= 0 || (errno != ENODATA && er
 }  // namespace
 
 FolderTrust::FolderTrust() : self_(geteuid()) {}
+
+FolderStanding FolderTrust::Judge(int fd, const struct stat* facts, const FolderIdentity& identity,
+                                  const FolderStanding* parent, const FolderIdentity& parentIdentity,
+                                  bool throughLink, std::u16string_view startText) {
+    FolderStanding standing;
+    // A mount point changes the file system; below it, the parent's holds.
+    standing.ownersKept = parent != nullptr && facts != nullptr && parentIdentity.known &&
+                                  parentIdentity.device == identity.device
+                              ? parent->ownersKept
+                              : KernelKeepsOwners(fd);
+    if (parent == nullptr) {
+        standing.othersCanChange = !standing.ownersKept || facts == nullptr || OthersCanChangeAnyFolderOn(startText);
+    } else {
+        standing.othersCanChange = parent->othersCanChange || throughLink || facts == nullptr ||
+                                   !standing.ownersKept || OthersCanChange(fd, *facts);
+    }
+    return standing;
+}
 
 template <typename HasAccessList>
 bool FolderTrust::OthersCanChange(const struct stat& folder, HasAccessList hasAccessList) {

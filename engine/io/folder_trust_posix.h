@@ -10,13 +10,34 @@
 #include <mutex>
 #include <string_view>
 
+#include "io/folder_identity.h"
 #include "io/private_group_posix.h"
 
 namespace textsearch {
 
+// What a walk knows of a folder for judging its entries: whether the
+// kernel keeps its owners (an owner no other user can make up) and whether
+// others can change what its entries are.
+struct FolderStanding {
+    bool ownersKept = false;
+    bool othersCanChange = true;
+};
+
 class FolderTrust {
 public:
     FolderTrust();
+
+    // The standing of the folder open as `fd`, with `identity` (from its
+    // status `facts`, null when that could not be had). A start (`parent`
+    // null) counts as changeable by others when any folder on
+    // `startText` is; a subfolder when its parent is, when the walk came
+    // to it through a link (which may lie anywhere), or by its own
+    // status. The owners are kept as by its parent while on the parent's
+    // device, else as the kernel tells for it. Unknown status counts as
+    // changeable. Safe on any number of threads at once.
+    FolderStanding Judge(int fd, const struct stat* facts, const FolderIdentity& identity,
+                         const FolderStanding* parent, const FolderIdentity& parentIdentity, bool throughLink,
+                         std::u16string_view startText);
 
     // The folder open as `fd` (for listing, or only as a handle) with the
     // status `facts`, on its own: the folders above it are the caller's.

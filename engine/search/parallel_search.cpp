@@ -30,7 +30,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -39,14 +38,15 @@
 #include "io/open_folders.h"
 #include "textsearch/system_error_text.h"
 #include "match/text_match.h"
+#include "search/answers.h"
 #include "search/folder_handles.h"
-#include "search/memory_room.h"
 #include "search/parked_threads.h"
 #include "search/runner.h"
 #include "search/search_lock.h"
 #include "search/shared_tasks.h"
 #include "search/storage_speed.h"
 #include "search/walk_tree.h"
+#include "search/worker_pool.h"
 #include "textsearch/errors.h"
 #include "textsearch/host_path.h"
 #include "walk/folder_lister.h"
@@ -105,12 +105,11 @@ public:
           mostWorkers_(std::max(static_cast<std::size_t>(settings.threads), kMostWorkers)),
           descriptors_(mostWorkers_ + 1, false),  // the workers and the caller's thread
           handles_(descriptors_),
-          hits_(hits),
-          problems_(problems),
+          delivery_(hits, problems),
           parked_(mostWorkers_),
-          sharedTasks_(mostWorkers_ + 1) {
+          sharedTasks_(mostWorkers_ + 1),
+          pool_(mostWorkers_, kHeadroomBytes) {
         threads_.reserve(mostWorkers_ + 1);
-        workers_.reserve(mostWorkers_);
         threads_.push_back(std::make_unique<Thread>(*this, nullptr));  // the caller's
     }
 
@@ -122,17 +121,7 @@ public:
             while (ParkedThreads::Seat* seat = parked_.TakeOut()) parked.push_back(seat);
         }
         for (ParkedThreads::Seat* seat : parked) ParkedThreads::Wake(*seat);
-        // A worker may still start another until it sees the end; the room
-        // reserved keeps every thread where it is.
-        for (std::size_t i = 0;; ++i) {
-            std::thread* worker;
-            {
-                const std::lock_guard lock(mutex_);
-                if (i >= workers_.size()) break;
-                worker = &workers_[i];
-            }
-            worker->join();
-        }
+        pool_.JoinAll(mutex_);
     }
 
     std::int32_t Run(const std::u16string& folder, const std::u16string& extensions) override {
@@ -143,7 +132,7 @@ public:
         {
             const std::lock_guard lock(mutex_);
             tree_ = std::move(tree);
-            failed_ = 0;
+            delivery_.ResetCount();
         }
         Thread& self = *threads_.front();
         std::unique_lock lock(mutex_);
@@ -169,7 +158,7 @@ public:
         }
         const auto passed = static_cast<std::int32_t>(tree_->Passed());
         tree_.reset();
-        return passed - failed_;
+        return passed - delivery_.FilesFailed();
     }
 
     SearchCounts Counts() const override {
@@ -382,7 +371,7 @@ private:
                 if (openedAgain && handle == nullptr) {
                     answer.failure = std::make_exception_ptr(EFOpenError(AbsolutePathText(self.path), SystemErrorText(openCode)));
                 } else {
-                    Decide(*self.matcher, self.path, tree_->KnownKindOf(run, i), handle, answer);
+                    DecideFile(*self.matcher, self.path, tree_->KnownKindOf(run, i), handle, answer);
                 }
                 if (answer.hit || answer.failure) answer.path = self.path;
             } catch (const std::bad_alloc&) {
@@ -407,20 +396,6 @@ private:
         if (tree_->Decided(run)) HeadMayMove(self);
     }
 
-    static void Decide(TextMatcher& matcher, const std::u16string& path, EntryKind known,
-                       const std::shared_ptr<const SharedFolder>& folder, WalkTree::Answer& answer) {
-        try {
-            answer.hit = matcher.FileContains(path, nullptr, known, folder.get());
-        } catch (const EOutOfMemory&) {
-            answer.failure = std::current_exception();
-            answer.outOfMemory = true;
-            answer.folder = folder;
-            answer.known = known;
-        } catch (...) {
-            answer.failure = std::current_exception();
-        }
-    }
-
     // With the lock held: hands on every answer the head of the walk has
     // reached, the lock let go meanwhile.
     void HandOnWhatIsReady(std::unique_lock<SearchLock>& lock) {
@@ -428,7 +403,7 @@ private:
         lastHandedOn_ = SteadyNanoseconds();
         Thread& self = *threads_.front();
         LetGo(self, lock);
-        for (WalkTree::Delivery& delivery : ready_) HandOn(delivery);
+        for (WalkTree::Delivery& delivery : ready_) delivery_.HandOn(delivery, *self.matcher);
         ready_.clear();
         TakeAgain(lock);
         tree_->HandedOn(files);
@@ -436,47 +411,18 @@ private:
         if (tree_->HasFolderToTake()) WakeFor(self, 1);
     }
 
-    // As the walk absorbs a failing visitor, a failing sink loses one item only.
-    void HandOn(WalkTree::Delivery& delivery) {
-        using Kind = WalkTree::Delivery::Kind;
-        if (delivery.kind == Kind::TryAgain) {
-            // Workers' buffers may take the memory that one thread would
-            // still find: the caller's thread tries again before the file
-            // is lost.
-            WalkTree::Answer answer;
-            Decide(*threads_.front()->matcher, delivery.path, delivery.known, delivery.folder, answer);
-            delivery.folder.reset();
-            delivery.failure = std::move(answer.failure);
-            delivery.kind = delivery.failure ? Kind::FileFailed : answer.hit ? Kind::Hit : Kind::TryAgain;
-        }
-        try {
-            switch (delivery.kind) {
-                case Kind::FolderFailed:
-                    if (problems_ != nullptr) problems_->FolderFailed(delivery.path, SystemErrorText(delivery.code));
-                    break;
-                case Kind::FileFailed:
-                    ++failed_;
-                    TellFileFailure(problems_, delivery.path, delivery.failure);
-                    break;
-                case Kind::Hit: hits_.Append(delivery.path); break;
-                case Kind::TryAgain: break;  // decided again: no hit
-            }
-        } catch (...) {
-        }
-    }
-
     // The lock held: starts one more worker while the storage's round trip
     // wants more requests in flight; false when it wants no more or no more
     // can start.
     bool AddWorkerForWaits() {
-        if (workers_.size() >= speed_.InFlightWanted(kWorkersForADisk, mostWorkers_)) return false;
+        if (pool_.Started() >= speed_.InFlightWanted(kWorkersForADisk, mostWorkers_)) return false;
         return AddWorker();
     }
 
     // The lock held: starts one more worker while fewer than the search's
     // threads run, the caller's among them; false otherwise.
     bool AddWorkerForWork() {
-        if (workers_.size() + 1 >= static_cast<std::size_t>(cores_)) return false;
+        if (pool_.Started() + 1 >= static_cast<std::size_t>(cores_)) return false;
         return AddWorker();
     }
 
@@ -484,32 +430,24 @@ private:
     // A worker's matcher is made here, where a failure means one worker
     // less: a worker's own thread never fails.
     bool AddWorker() {
-        if (workers_.size() >= mostWorkers_ || workersRefused_ || stopping_) return false;
-        // Under a limit of address space, each thread's stack takes its
-        // share: a worker starts only while room for the search's own
-        // buffers stays beside it.
-        if (!MemoryRoomLeft(kHeadroomBytes)) {
-            workersRefused_ = true;
+        if (stopping_ || !pool_.MayStart()) return false;
+        // The search's own number of threads keep buffers of their own; those
+        // started for waits borrow them file by file, so that while they
+        // stand by they hold none.
+        BufferPool* const lent = pool_.Started() + 1 < static_cast<std::size_t>(cores_) ? nullptr : &buffers_;
+        try {
+            threads_.push_back(std::make_unique<Thread>(*this, lent));  // within the room reserved
+        } catch (const std::bad_alloc&) {
+            pool_.Refuse();
             return false;
         }
-        try {
-            // The search's own number of threads keep buffers of their own;
-            // those started for waits borrow them file by file, so that
-            // while they stand by they hold none.
-            BufferPool* const lent = workers_.size() + 1 < static_cast<std::size_t>(cores_) ? nullptr : &buffers_;
-            threads_.push_back(std::make_unique<Thread>(*this, lent));  // within the room reserved
-            Thread& thread = *threads_.back();
-            workers_.emplace_back([this, &thread] { Work(thread); });
-            ++startingWorkers_;
-            return true;
-        } catch (const std::system_error&) {
-            // The system starts no more threads: the search goes on with those it has.
-        } catch (const std::bad_alloc&) {
-            // Nor has it room for more.
+        Thread& thread = *threads_.back();
+        if (!pool_.Start([this, &thread] { Work(thread); })) {
+            threads_.pop_back();
+            return false;
         }
-        if (threads_.size() > workers_.size() + 1) threads_.pop_back();
-        workersRefused_ = true;
-        return false;
+        ++startingWorkers_;
+        return true;
     }
 
     void Work(Thread& self) {
@@ -588,9 +526,7 @@ private:
     BufferPool buffers_{kMostFileBuffers};  // the workers' files'
     StorageSpeed speed_;
     FolderLister lister_;
-    TResultLines& hits_;
-    TSearchProblems* problems_;
-    std::int32_t failed_ = 0;
+    AnswerDelivery delivery_;
     std::vector<WalkTree::Delivery> ready_;  // taken from the head, to hand on
 
     mutable SearchLock mutex_;
@@ -602,9 +538,8 @@ private:
     bool stopping_ = false;
     SearchCounts counts_;  // but the sleeps, which the parked threads count
     std::int64_t lastHandedOn_ = 0;            // when the caller last took answers to hand on
-    bool workersRefused_ = false;  // the system would start no more
     std::vector<std::unique_ptr<Thread>> threads_;  // the caller's first, then one a worker
-    std::vector<std::thread> workers_;
+    WorkerPool pool_;  // the workers' own threads, joined before the rest goes
 };
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "io/folder_chain_posix.h"
 #include "io/folder_identity_posix.h"
 #include "io/folder_trust_posix.h"
-#include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"
 #include "walk/entries_posix.h"
 #include "walk/folder_lister.h"
@@ -33,23 +32,19 @@ std::u16string FolderText(std::u16string_view path) {
 // Fills `listing` with what the folder open as `fd` is and holds; the
 // descriptor stays the caller's.
 void Describe(FolderTrust& trust, const FolderPlace& place, int fd, FolderListing& listing) {
-    const bool start = place.parent == nullptr;
     struct stat facts;
     const bool known = fstat(fd, &facts) == 0;
     if (known) listing.identity = IdentityOf(facts);
-    // A mount point changes the file system; below it, the parent's holds.
-    listing.ownersKept = !start && known && place.parent->identity.known &&
-                                 place.parent->identity.device == listing.identity.device
-                             ? place.parent->ownersKept
-                             : KernelKeepsOwners(fd);
-    if (start) {
-        listing.othersCanChange =
-            !listing.ownersKept || !known || trust.OthersCanChangeAnyFolderOn(FolderText(place.path));
+    FolderStanding standing;
+    if (place.parent == nullptr) {
+        standing = trust.Judge(fd, known ? &facts : nullptr, listing.identity, nullptr, {}, false, FolderText(place.path));
     } else {
-        // A folder entered through a link may lie anywhere: it is not trusted.
-        listing.othersCanChange = place.parent->othersCanChange || place.link || !known || !listing.ownersKept ||
-                                  trust.OthersCanChange(fd, facts);
+        const FolderStanding parentStanding{place.parent->ownersKept, place.parent->othersCanChange};
+        standing = trust.Judge(fd, known ? &facts : nullptr, listing.identity, &parentStanding,
+                               place.parent->identity, place.link, {});
     }
+    listing.ownersKept = standing.ownersKept;
+    listing.othersCanChange = standing.othersCanChange;
     std::string hostNames;
     std::vector<HostEntry> hostEntries;
     const int end = ReadHostEntries(fd, hostNames, hostEntries);

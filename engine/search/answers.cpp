@@ -1,0 +1,52 @@
+#include "search/answers.h"
+
+#include <exception>
+
+#include "search/runner.h"
+#include "textsearch/errors.h"
+#include "textsearch/system_error_text.h"
+
+namespace textsearch {
+
+void DecideFile(TextMatcher& matcher, const std::u16string& path, EntryKind known,
+                const std::shared_ptr<const SharedFolder>& folder, WalkTree::Answer& answer) {
+    try {
+        answer.hit = matcher.FileContains(path, nullptr, known, folder.get());
+    } catch (const EOutOfMemory&) {
+        answer.failure = std::current_exception();
+        answer.outOfMemory = true;
+        answer.folder = folder;
+        answer.known = known;
+    } catch (...) {
+        answer.failure = std::current_exception();
+    }
+}
+
+void AnswerDelivery::HandOn(WalkTree::Delivery& delivery, TextMatcher& matcher) {
+    using Kind = WalkTree::Delivery::Kind;
+    if (delivery.kind == Kind::TryAgain) {
+        // Workers' buffers may take the memory that one thread would still
+        // find: the caller's thread tries again before the file is lost.
+        WalkTree::Answer answer;
+        DecideFile(matcher, delivery.path, delivery.known, delivery.folder, answer);
+        delivery.folder.reset();
+        delivery.failure = std::move(answer.failure);
+        delivery.kind = delivery.failure ? Kind::FileFailed : answer.hit ? Kind::Hit : Kind::TryAgain;
+    }
+    try {
+        switch (delivery.kind) {
+            case Kind::FolderFailed:
+                if (problems_ != nullptr) problems_->FolderFailed(delivery.path, SystemErrorText(delivery.code));
+                break;
+            case Kind::FileFailed:
+                ++filesFailed_;
+                TellFileFailure(problems_, delivery.path, delivery.failure);
+                break;
+            case Kind::Hit: hits_.Append(delivery.path); break;
+            case Kind::TryAgain: break;  // decided again: no hit
+        }
+    } catch (...) {
+    }
+}
+
+}  // namespace textsearch
