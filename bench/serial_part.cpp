@@ -4,7 +4,8 @@
 // faster more cores can make it (Amdahl). Searches FOLDER for a word no file
 // holds with each count of THREADS, REPEAT times in turn, and prints the
 // medians of the wall time, the processor time (user and system, every
-// thread's) and the lock's time. Built with the lock timed (the bench
+// thread's) and the lock's time, with the times a thread slept and the
+// requests taken as waits for the storage. Built with the lock timed (the bench
 // preset); any other build has nothing to tell.
 //   serial_part FOLDER [REPEAT [THREADS...]]
 #include <sys/resource.h>
@@ -34,6 +35,8 @@ struct Figures {
     double wall = 0;
     double processor = 0;
     double lock = 0;
+    double sleeps = 0;
+    double storageWaits = 0;
 };
 
 Figures SearchOnce(const std::u16string& folder, int threads) {
@@ -47,7 +50,10 @@ Figures SearchOnce(const std::u16string& folder, int threads) {
     {
         textsearch::Search search(settings, hits);
         search.Run(folder, u"*.*");
-        figures.lock = static_cast<double>(search.Counts().lockHeldNanoseconds) / 1e9;
+        const textsearch::SearchCounts counts = search.Counts();
+        figures.lock = static_cast<double>(counts.lockHeldNanoseconds) / 1e9;
+        figures.sleeps = static_cast<double>(counts.sleeps);
+        figures.storageWaits = static_cast<double>(counts.storageWaits);
     }
     figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.processor = ProcessorSeconds() - processorBefore;
@@ -77,17 +83,20 @@ int main(int argc, char** argv) {
     std::vector<std::vector<Figures>> runs(counts.size());
     for (int round = 0; round < repeat; ++round)
         for (std::size_t i = 0; i < counts.size(); ++i) runs[i].push_back(SearchOnce(folder, counts[i]));
-    std::printf("| threads | wall | processor | lock held | lock's share of the processor time |\n|---|---|---|---|---|\n");
+    std::printf("| threads | wall | processor | lock held | lock's share of the processor time | sleeps | storage waits |\n"
+                "|---|---|---|---|---|---|---|\n");
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        std::vector<double> wall, processor, lock, share;
+        std::vector<double> wall, processor, lock, share, sleeps, waits;
         for (const Figures& run : runs[i]) {
             wall.push_back(run.wall);
             processor.push_back(run.processor);
             lock.push_back(run.lock);
             share.push_back(run.processor > 0 ? run.lock / run.processor : 0);
+            sleeps.push_back(run.sleeps);
+            waits.push_back(run.storageWaits);
         }
-        std::printf("| %d | %.3f s | %.3f s | %.4f s | %.2f%% |\n", counts[i], Median(wall), Median(processor),
-                    Median(lock), 100 * Median(share));
+        std::printf("| %d | %.3f s | %.3f s | %.4f s | %.2f%% | %.0f | %.0f |\n", counts[i], Median(wall),
+                    Median(processor), Median(lock), 100 * Median(share), Median(sleeps), Median(waits));
     }
     return 0;
 }

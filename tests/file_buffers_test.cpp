@@ -17,7 +17,7 @@ public:
     void WaitBegins() override { ++begun; }
     void WaitEnds() override { ++ended; }
     bool StorageIsSlow() const override { return false; }
-    void Took(std::chrono::nanoseconds) override {}
+    void Took(std::chrono::nanoseconds, std::size_t) override {}
     std::atomic<int> begun{0}, ended{0};
 };
 

@@ -43,6 +43,23 @@ TEST(StorageSpeed, TurnsSlowWhenMostRequestsWaitAndFastAgainWhenFewDo) {
     EXPECT_FALSE(speed.Slow());
 }
 
+// Large reads take long by their size alone, the longer the more threads
+// copy at once: a warm disk's make no share; a share's round trip on top of
+// the copy still does.
+TEST(StorageSpeed, ALargeReadIsSlowOnlyBeyondItsCopy) {
+    constexpr std::size_t kPiece = std::size_t{256} << 10;
+    StorageSpeed speed;
+    StorageSpeed::Requests requests(speed);
+    for (std::uint32_t i = 0; i < 10 * StorageSpeed::kRound; ++i) requests.Took(400us, kPiece);
+    EXPECT_FALSE(speed.Slow()) << "a big file read warm while every core copies";
+    for (std::uint32_t i = 0; i < StorageSpeed::kRound; ++i) requests.Took(400us, 4096);
+    EXPECT_TRUE(speed.Slow()) << "small reads that long are round trips";
+    for (std::uint32_t i = 0; i < StorageSpeed::kRound; ++i) requests.Took(200us, kPiece);
+    EXPECT_FALSE(speed.Slow());
+    for (std::uint32_t i = 0; i < StorageSpeed::kRound; ++i) requests.Took(3ms, kPiece);
+    EXPECT_TRUE(speed.Slow()) << "a share's large reads";
+}
+
 // As many requests in flight as the round trip wants: a disk's stays at the
 // least, a share's grows with its round trip, once enough requests waited.
 TEST(StorageSpeed, WantsRequestsInFlightAfterTheRoundTrip) {

@@ -36,7 +36,7 @@ public:
     void WaitBegins() override { ++begun; }
     void WaitEnds() override { ++ended; }
     bool StorageIsSlow() const override { return slow; }
-    void Took(std::chrono::nanoseconds) override { ++timed; }
+    void Took(std::chrono::nanoseconds, std::size_t) override { ++timed; }
     int begun = 0, ended = 0, timed = 0;
     bool slow = false;
 };

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 namespace textsearch {
@@ -26,8 +27,9 @@ public:
     virtual bool StorageIsSlow() const = 0;
 
     // One open or read that could wait took `elapsed`, whether it was taken
-    // as a wait or not. Called on the requesting thread, after WaitEnds.
-    virtual void Took(std::chrono::nanoseconds elapsed) = 0;
+    // as a wait or not; a read moved `bytes` (an open none). Called on the
+    // requesting thread, after WaitEnds.
+    virtual void Took(std::chrono::nanoseconds elapsed, std::size_t bytes) = 0;
 
     // Whether a read on the file system of `device` may first ask what the
     // page cache holds: true until such a question was refused there as not
@@ -73,14 +75,18 @@ public:
         if (waits_ == nullptr) return;
         const auto elapsed = std::chrono::steady_clock::now() - start_;
         if (waiting_) waits_->WaitEnds();
-        waits_->Took(elapsed);
+        waits_->Took(elapsed, bytes_);
     }
     StorageRequest(const StorageRequest&) = delete;
     StorageRequest& operator=(const StorageRequest&) = delete;
 
+    // A read moved `bytes`.
+    void Moved(std::size_t bytes) { bytes_ = bytes; }
+
 private:
     DiskWaits* waits_;
     bool waiting_;
+    std::size_t bytes_ = 0;
     std::chrono::steady_clock::time_point start_;
 };
 

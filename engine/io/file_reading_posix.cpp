@@ -155,9 +155,10 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
             }
         }
         if (!askCacheFirst || (got < 0 && code == EAGAIN)) {
-            const StorageRequest reading(waits_, got < 0 && code == EAGAIN);
+            StorageRequest reading(waits_, got < 0 && code == EAGAIN);
             got = pread(fd, at + delivered, ask, from);
             code = errno;
+            if (got > 0) reading.Moved(static_cast<std::size_t>(got));
         }
         if (got < 0 && code == EINTR) continue;
         if (got < 0) FailToRead(code);

@@ -114,8 +114,9 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
         DWORD got = 0;
         BOOL read = ReadFile(file, at + delivered, ask, &got, &where);
         if (!read && GetLastError() == ERROR_IO_PENDING) {
-            const StorageRequest reading(waits_, true);
+            StorageRequest reading(waits_, true);
             read = GetOverlappedResult(file, &where, &got, TRUE);
+            if (read) reading.Moved(got);
         }
         if (!read && GetLastError() != ERROR_HANDLE_EOF) FailToRead(static_cast<int>(GetLastError()));
         if (!read || got == 0) {

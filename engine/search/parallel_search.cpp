@@ -184,7 +184,7 @@ private:
         void WaitBegins() override { search_.WaitBegins(); }
         void WaitEnds() override { search_.WaitEnds(); }
         bool StorageIsSlow() const override { return search_.speed_.Slow(); }
-        void Took(std::chrono::nanoseconds elapsed) override { requests_.Took(elapsed); }
+        void Took(std::chrono::nanoseconds elapsed, std::size_t bytes) override { requests_.Took(elapsed, bytes); }
 
     private:
         ParallelSearch& search_;

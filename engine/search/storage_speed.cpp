@@ -2,8 +2,8 @@
 
 namespace textsearch {
 
-bool StorageSpeed::Requests::Took(std::chrono::nanoseconds elapsed) {
-    if (elapsed >= kSlowRequest) {
+bool StorageSpeed::Requests::Took(std::chrono::nanoseconds elapsed, std::size_t bytes) {
+    if (elapsed >= kSlowRequest + kCopyPerByte * static_cast<std::int64_t>(bytes)) {
         waited_.fetch_add(1, std::memory_order_relaxed);
         speed_.Waited(elapsed);
     }

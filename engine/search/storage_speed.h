@@ -19,8 +19,12 @@ namespace textsearch {
 
 class StorageSpeed {
 public:
-    // A request that takes this long waited for something.
+    // A request that takes this long waited for something; a read, this
+    // long and a nanosecond a byte it moved beside: copying from the page
+    // cache slows to about a gigabyte a second when every core's thread
+    // copies at once, and a warm disk's large reads are no round trips.
     static constexpr std::chrono::microseconds kSlowRequest{250};
+    static constexpr std::chrono::nanoseconds kCopyPerByte{1};
     // A thread's requests are judged this many at a time: the storage is
     // slow after a round of which at least half waited, and fast again
     // after one of which fewer than a quarter did.
@@ -36,8 +40,9 @@ public:
     class Requests {
     public:
         explicit Requests(StorageSpeed& speed) : speed_(speed) {}
-        // One request took `elapsed`; true when the storage turned slow with it.
-        bool Took(std::chrono::nanoseconds elapsed);
+        // One request took `elapsed` and moved `bytes` (a read's; an open
+        // moves none); true when the storage turned slow with it.
+        bool Took(std::chrono::nanoseconds elapsed, std::size_t bytes = 0);
 
     private:
         StorageSpeed& speed_;
