@@ -29,7 +29,10 @@ Exception NoConverter(int codePage, const std::string& why) {
 }  // namespace
 
 IcuConverters::IcuConverters(int codePage) {
-    library_ = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    // Never unloaded: ICU keeps its converters' data cached for the process,
+    // which a decoder made later (every thread's, every text loading) takes
+    // again, and which unloading would leave behind.
+    library_ = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (library_ == nullptr) {
         const char* reason = dlerror();
         throw NoConverter(codePage, reason != nullptr ? reason : kLibrary);
