@@ -32,8 +32,7 @@ public:
     bool MayStart();
 
     // With the lock held, after MayStart: runs `body` on a new thread; false
-    // when the system refuses it. Refuse: no more start, for a reason of the
-    // caller's (no memory for what the worker needs).
+    // when the system refuses it, and then no more start.
     template <class Body>
     bool Start(Body body) {
         try {
@@ -47,6 +46,7 @@ public:
         refused_ = true;
         return false;
     }
+    // No more start: the caller found no room for what a worker needs.
     void Refuse() { refused_ = true; }
 
     // Waits for every worker to end, the ones they start meanwhile too;
