@@ -283,9 +283,14 @@ TEST_F(SearchTest, WhatIsSwappedInAfterTheListingIsNeverOpened) {
             }
         });
 
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        // Two seconds at the least, and until the entry changed often enough
+        // (a loaded machine or a sanitizer's build slows the swapper).
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::seconds(2);
+        const auto latest = start + std::chrono::seconds(60);
         int searches = 0;
-        while (std::chrono::steady_clock::now() < until || searches < 40) {
+        while ((std::chrono::steady_clock::now() < until || searches < 40 || swaps <= 1000) &&
+               std::chrono::steady_clock::now() < latest) {
             for (const int threads : {1, 3}) {
                 TLineList hits;
                 Search(SearchSettings{u"needle", false, false, 1252, threads}, hits).Run(U16(searched), u"*.*");
