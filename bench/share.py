@@ -15,7 +15,9 @@ search's hit list must equal its list of the tree itself.
 
 Usage: share.py --cli PATH --floor PATH --share-fs PATH [--tree DIR]
                 [--word W] [--round-trips MS,MS,...] [--mbit N]
-                [--repeat N] [--only NAME,NAME,...]
+                [--repeat N] [--only NAME,NAME,...] [--compare PATH]
+--compare adds another build of textsearch-cli, "compared", taking its turn
+with the rest: two builds measured in one run.
 """
 import argparse
 import os
@@ -28,7 +30,7 @@ import time
 FLOOR_THREADS = (32, 64, 128)
 
 
-def programs(cli, floor, tree, word):
+def programs(cli, floor, tree, word, compared=None):
     named = {
         "textsearch-cli": [cli, tree, "*.*", word],
         "textsearch-cli -j16": [cli, "-j16", tree, "*.*", word],
@@ -37,6 +39,8 @@ def programs(cli, floor, tree, word):
         "rg -j64": ["rg", "-l", "-F", "-uuu", "-j64", word, tree],
         "grep -r": ["grep", "-rlF", word, tree],
     }
+    if compared:
+        named["compared"] = [compared, tree, "*.*", word]
     for threads in FLOOR_THREADS:
         named[f"floor, {threads} threads"] = [floor, "--spread", str(threads), tree]
     return named
@@ -98,12 +102,13 @@ def main():
     parser.add_argument("--mbit", type=float, default=1000)
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--only", default="")
+    parser.add_argument("--compare")
     args = parser.parse_args()
     args.tree = os.path.realpath(args.tree)
 
     local = subprocess.run([args.cli, args.tree, "*.*", args.word], stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL).stdout.replace(args.tree.encode(), b"TREE")
-    named = programs(args.cli, args.floor, "TREE", args.word)
+    named = programs(args.cli, args.floor, "TREE", args.word, args.compare)
     if args.only:
         wanted = args.only.split(",")
         named = {name: command for name, command in named.items() if name in wanted or name.startswith("floor")}
@@ -123,7 +128,7 @@ def main():
                 order.reverse()
             for name, command in order:
                 seconds, listed, in_flight = run_on_share(args, command, trip)
-                if name.startswith("textsearch-cli") and listed != local:
+                if (name.startswith("textsearch-cli") or name == "compared") and listed != local:
                     raise SystemExit(f"{name} at {trip:g} ms: the list differs from the list of the tree itself")
                 times[name].append(seconds)
                 most[name].append(in_flight)

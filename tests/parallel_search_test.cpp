@@ -157,6 +157,29 @@ TEST(ParallelSearch, AWarmSearchSleepsAFewTimesAFolderAtTheMost) {
     }
 }
 
+// Down a chain of folders no two folders can be listed at once: the thread
+// that lists one decides its file and lists the next itself, where waking
+// another for it would have the two take turns sleeping at every level.
+TEST(ParallelSearch, DownAChainOfFoldersNoThreadSleepsAtEveryLevel) {
+    TempFolder tree;
+    constexpr int kLevels = 100;
+    std::string level;
+    for (int i = 0; i < kLevels; ++i) {
+        level += "d/";
+        tree.Write(level + "f.txt", i == kLevels - 1 ? "a needle" : "no such word");
+    }
+    const Outcome alone = Searched(tree.path(), u"needle", false, 1);  // and the tree is warm
+    for (const int threads : {2, 8}) {
+        TLineList hits;
+        Search search(SearchSettings{u"needle", false, false, 1252, threads}, hits);
+        search.Run(U16(tree.path()), u"*.*");
+        EXPECT_EQ(hits.lines, alone.hits) << threads << " threads";
+        const SearchCounts counts = search.Counts();
+        EXPECT_LE(counts.sleeps, static_cast<unsigned>(threads) + 10 + 2 * counts.storageWaits)
+            << threads << " threads, " << counts.storageWaits << " waits";
+    }
+}
+
 #ifndef _WIN32
 int ThreadsOfThisProcess() {
     return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),

@@ -84,6 +84,10 @@ constexpr std::size_t kHeadroomBytes = std::size_t{32} << 20;
 // few enough for a folder's files to spread over the threads.
 constexpr std::size_t kMostFilesPerRun = 32;
 
+// Files a thread decides as soon as a thread woken would take a piece of
+// work: a few small files' reading.
+constexpr std::uint32_t kFewFiles = 4;
+
 // How often a thread tries for the lock before it sleeps on it.
 constexpr int kSpinsForTheLock = 64;
 
@@ -324,13 +328,17 @@ private:
         ++counts_.foldersListed;
         if (openedAgain) ++counts_.foldersOpenedAgain;
         // This thread takes one of them itself: the folder's own files,
-        // while their folder's entries are fresh in its caches.
-        WakeFor(self, pieces > 0 ? pieces - 1 : 0);
+        // while their folder's entries are fresh in its caches. When those
+        // are few (down a chain of folders), it takes the next piece too
+        // once done with them, rather than wake a thread that would have it
+        // hardly sooner and then sleep again.
+        WalkTree::FileRun own;
+        if (!speed_.Slow()) own = tree_->TakeFilesOf(folder, RunLength());
+        std::size_t forOthers = pieces > 0 ? pieces - 1 : 0;
+        if (own.count > 0 && own.count <= kFewFiles && forOthers > 0) --forOthers;
+        WakeFor(self, forOthers);
         if (tree_->HeadReady()) HeadMayMove(self);
-        if (!speed_.Slow()) {
-            const WalkTree::FileRun own = tree_->TakeFilesOf(folder, RunLength());
-            if (own.count > 0) DecideRun(self, own, lock);
-        }
+        if (own.count > 0) DecideRun(self, own, lock);
     }
 
     // How many files a run takes: on slow storage one, else the files
@@ -406,9 +414,15 @@ private:
         for (WalkTree::Delivery& delivery : ready_) delivery_.HandOn(delivery, *self.matcher);
         ready_.clear();
         TakeAgain(lock);
+        const bool windowWasFull = tree_->FilesUndelivered() >= tree_->Window();
         tree_->HandedOn(files);
-        // The window may have room again.
-        if (tree_->HasFolderToTake()) WakeFor(self, 1);
+        // When the window has room again, folders that waited for it may be
+        // listed. (Otherwise any folder waiting is this thread's next piece:
+        // waking another for it, down a chain of folders, where the head
+        // moves on at every folder listed, only has the two take turns
+        // sleeping.)
+        if (windowWasFull && tree_->FilesUndelivered() < tree_->Window() && tree_->HasFolderToTake())
+            WakeFor(self, 1);
     }
 
     // The lock held: starts one more worker while the storage's round trip
