@@ -172,7 +172,10 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
     const auto decide = [&] {
         if (deciding.empty()) return false;
         const std::size_t i = choose() % deciding.size();
-        const WalkTree::FileRun run = deciding[i];
+        WalkTree::FileRun run = deciding[i];
+        // Now and then a run gives the files it has not decided back, as a
+        // slow one does, when nothing of its folder was taken after it.
+        if (run.count > 1 && choose() % 3 == 0) tree.GiveBack(run, 1 + choose() % (run.count - 1));
         for (std::uint32_t file = 0; file < run.count; ++file) {
             const std::u16string name(tree.NameOf(run, file));
             WalkTree::Answer& answer = tree.AnswerOf(run, file);

@@ -88,6 +88,11 @@ constexpr std::size_t kMostFilesPerRun = 32;
 // work: a few small files' reading.
 constexpr std::uint32_t kFewFiles = 4;
 
+// How long a run of files may take before it gives the rest back: many
+// times a run of small files' time, a small part of what the window of
+// files holds for the other threads.
+constexpr std::int64_t kSlowRunNanoseconds = 1'000'000;
+
 // How often a thread tries for the lock before it sleeps on it.
 constexpr int kSpinsForTheLock = 64;
 
@@ -354,7 +359,8 @@ private:
         DecideRun(self, tree_->TakeFiles(RunLength(), speed_.Slow()), lock);
     }
 
-    void DecideRun(Thread& self, const WalkTree::FileRun& run, std::unique_lock<SearchLock>& lock) {
+    void DecideRun(Thread& self, const WalkTree::FileRun& taken, std::unique_lock<SearchLock>& lock) {
+        WalkTree::FileRun run = taken;
         std::shared_ptr<const SharedFolder> handle = tree_->HandleOf(run);
         const bool openedAgain = handle == nullptr && OpenFolders::SharesFolders();
         if (openedAgain) tree_->WayBackTo(run, self.wayBack);
@@ -370,6 +376,11 @@ private:
             }
         }
         const std::u16string& folderPath = tree_->PathOf(run);
+        // A run that turns out slow (large files) gives the files it has not
+        // come to back, once, for others to take: the head of the walk, and
+        // with it the window, would wait for it alone.
+        std::int64_t started = run.count > 1 && !openedAgain ? SteadyNanoseconds() : 0;
+        bool locked = false;
         for (std::uint32_t i = 0; i < run.count; ++i) {
             WalkTree::Answer& answer = tree_->AnswerOf(run, i);
             try {
@@ -397,9 +408,21 @@ private:
                     answer.outOfMemory = false;  // lost, and told as lost
                 }
             }
+            if (started != 0 && i + 1 < run.count && SteadyNanoseconds() - started >= kSlowRunNanoseconds) {
+                started = 0;
+                TakeAgain(lock);
+                if (tree_->GiveBack(run, i + 1)) {
+                    locked = true;
+                    WakeFor(self, 1);
+                    break;
+                }
+                LetGo(self, lock);
+            }
         }
-        handle.reset();
-        TakeAgain(lock);
+        if (!locked) {
+            handle.reset();
+            TakeAgain(lock);
+        }
         if (openedAgain) ++counts_.foldersOpenedAgain;
         if (tree_->Decided(run)) HeadMayMove(self);
     }

@@ -297,6 +297,27 @@ WalkTree::Answer& WalkTree::AnswerOf(const FileRun& run, std::uint32_t i) {
     return run.folder->files[run.first + i].answer;
 }
 
+bool WalkTree::GiveBack(FileRun& run, std::uint32_t kept) {
+    Folder& folder = *run.folder;
+    if (kept >= run.count || folder.nextFile != run.first + run.count) return false;
+    if (folder.nextFile == folder.files.size()) {
+        // Taken whole, it left the folders with files: it comes back first,
+        // as its files are older than those of the folders listed since.
+        try {
+            withFiles_.push_front(&folder);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        ++turn_;
+    }
+    const std::uint32_t back = run.count - kept;
+    folder.nextFile -= back;
+    folder.filesOut -= back;
+    filesWaiting_ += back;
+    run.count = kept;
+    return true;
+}
+
 bool WalkTree::Decided(const FileRun& run) {
     Folder& folder = *run.folder;
     for (std::uint32_t i = 0; i < run.count; ++i) folder.files[run.first + i].decided = true;

@@ -162,6 +162,13 @@ public:
     void WayBackTo(const FileRun& run, WayBack& way) const { WayBackTo(*run.folder, way); }
     void WayBackToParentOf(const Folder& folder, WayBack& way) const { WayBackTo(*ParentOf(folder), way); }
 
+    // Gives the files of `run` from `kept` on back, untaken, so that other
+    // threads take them (a run that turned out slow holds up the head of
+    // the walk): true, with `run` shortened to `kept` files, when no later
+    // file of its folder was taken since; false, with nothing changed,
+    // otherwise.
+    bool GiveBack(FileRun& run, std::uint32_t kept);
+
     // The run's answers are in; true when the head of the walk can move on.
     bool Decided(const FileRun& run);
 
