@@ -52,8 +52,12 @@ TEST(TextMatcher, TellsEachReadThatWaitsForTheDisk) {
     const std::string path = tree.Write("large.txt", large);
     WaitCounter waits;
     TextMatcher matcher(u"needle", false, false, 1252, TextMatcher::kChunkBytes, LargeFiles(), nullptr, &waits);
-    if (!testing::EvictFromPageCache(tree.path())) GTEST_SKIP() << "the page cache cannot be emptied here";
-    EXPECT_TRUE(matcher.FileContains(testing::U16(path)));
+    // On a busy machine the page may be back before it is read (seen once
+    // in some hundred runs, under load): the cold read is tried again.
+    for (int tries = 0; tries < 3 && (tries == 0 || waits.begun == 0); ++tries) {
+        if (!testing::EvictFromPageCache(tree.path())) GTEST_SKIP() << "the page cache cannot be emptied here";
+        EXPECT_TRUE(matcher.FileContains(testing::U16(path)));
+    }
     EXPECT_GE(waits.begun, 1);
     EXPECT_EQ(waits.ended, waits.begun);
     EXPECT_GE(waits.timed, waits.begun + 1) << "the opening was not timed";
