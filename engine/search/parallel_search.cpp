@@ -361,6 +361,7 @@ private:
 
     void DecideRun(Thread& self, const WalkTree::FileRun& taken, std::unique_lock<SearchLock>& lock) {
         WalkTree::FileRun run = taken;
+        const std::uint64_t waitsBefore = counts_.storageWaits;  // read with the lock held, as below
         std::shared_ptr<const SharedFolder> handle = tree_->HandleOf(run);
         const bool openedAgain = handle == nullptr && OpenFolders::SharesFolders();
         if (openedAgain) tree_->WayBackTo(run, self.wayBack);
@@ -376,9 +377,11 @@ private:
             }
         }
         const std::u16string& folderPath = tree_->PathOf(run);
-        // A run that turns out slow (large files) gives the files it has not
-        // come to back, once, for others to take: the head of the walk, and
-        // with it the window, would wait for it alone.
+        // A run that turns out slow (large files) on storage that makes
+        // nothing wait gives the files it has not come to back, once, for
+        // other threads to take: the head of the walk, and with it the
+        // window, would wait for this one thread alone. (Where requests wait,
+        // their cores go to other threads already, and runs are short.)
         std::int64_t started = run.count > 1 && !openedAgain ? SteadyNanoseconds() : 0;
         bool locked = false;
         for (std::uint32_t i = 0; i < run.count; ++i) {
@@ -411,7 +414,7 @@ private:
             if (started != 0 && i + 1 < run.count && SteadyNanoseconds() - started >= kSlowRunNanoseconds) {
                 started = 0;
                 TakeAgain(lock);
-                if (tree_->GiveBack(run, i + 1)) {
+                if (counts_.storageWaits == waitsBefore && tree_->GiveBack(run, i + 1)) {
                     locked = true;
                     WakeFor(self, 1);
                     break;
