@@ -360,13 +360,6 @@ const WalkTree::Folder* WalkTree::HeadWaitsFor() const {
     return (item & kSubfolder) != 0 ? head_->subfolders[item & ~kSubfolder].get() : nullptr;
 }
 
-bool WalkTree::HeadWaitsOn(const FileRun& run) const {
-    if (head_ != run.folder || head_->state != Folder::State::Listed || head_->delivered == head_->order.size())
-        return false;
-    const std::uint32_t item = head_->order[head_->delivered];
-    return (item & kSubfolder) == 0 && item >= run.first && item < run.first + run.count;
-}
-
 bool WalkTree::HeadReady() const {
     if (head_ == nullptr || head_->state != Folder::State::Listed) return false;
     const Folder& head = *head_;

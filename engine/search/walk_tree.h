@@ -162,9 +162,6 @@ public:
     void WayBackTo(const FileRun& run, WayBack& way) const { WayBackTo(*run.folder, way); }
     void WayBackToParentOf(const Folder& folder, WayBack& way) const { WayBackTo(*ParentOf(folder), way); }
 
-    // True when the head of the walk waits for a file of the taken `run`.
-    bool HeadWaitsOn(const FileRun& run) const;
-
     // Gives the files of `run` from `kept` on back, untaken, so that other
     // threads take them (a run that turned out slow holds up the head of
     // the walk): true, with `run` shortened to `kept` files, when no later
