@@ -100,7 +100,7 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
     const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameOf(folder);
     if (levels_.size() == levels_.capacity()) levels_.reserve(2 * levels_.size() + 16);
     if (name.empty()) {
-        const FolderStanding standing = trust_.Judge(fd, facts, level.identity, nullptr, {}, false, folderText);
+        const FolderStanding standing = trust_.JudgeStart(fd, facts, folderText);
         level.ownersKept = standing.ownersKept;
         level.othersCanChange = standing.othersCanChange;
         level.start = true;
@@ -116,7 +116,7 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
                                    HostBytesFromText(name) == parent.currentName;
         const FolderStanding parentStanding{parent.ownersKept, parent.othersCanChange};
         const FolderStanding standing =
-            trust_.Judge(fd, facts, level.identity, &parentStanding, parent.identity, !enteredByName, folderText);
+            trust_.JudgeSubfolder(fd, facts, parentStanding, parent.identity, !enteredByName);
         level.ownersKept = standing.ownersKept;
         level.othersCanChange = standing.othersCanChange;
         if (text_.capacity() < text_.size() + name.size() + 1) text_.reserve(2 * (text_.size() + name.size() + 1));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "io/file_reading.h"
+#include "io/folder_identity_posix.h"
 #include "io/handle_link_posix.h"
 #include "io/owners_kept_posix.h"
 #include "textsearch/host_path.h"
@@ -25,21 +26,23 @@ bool HasAccessList(ssize_t asked) { return asked >= 0 || (errno != ENODATA && er
 
 FolderTrust::FolderTrust() : self_(geteuid()) {}
 
-FolderStanding FolderTrust::Judge(int fd, const struct stat* facts, const FolderIdentity& identity,
-                                  const FolderStanding* parent, const FolderIdentity& parentIdentity,
-                                  bool throughLink, std::u16string_view startText) {
+FolderStanding FolderTrust::JudgeStart(int fd, const struct stat* facts, std::u16string_view startText) {
+    FolderStanding standing;
+    standing.ownersKept = KernelKeepsOwners(fd);
+    standing.othersCanChange = !standing.ownersKept || facts == nullptr || OthersCanChangeAnyFolderOn(startText);
+    return standing;
+}
+
+FolderStanding FolderTrust::JudgeSubfolder(int fd, const struct stat* facts, const FolderStanding& parent,
+                                           const FolderIdentity& parentIdentity, bool throughLink) {
     FolderStanding standing;
     // A mount point changes the file system; below it, the parent's holds.
-    standing.ownersKept = parent != nullptr && facts != nullptr && parentIdentity.known &&
-                                  parentIdentity.device == identity.device
-                              ? parent->ownersKept
-                              : KernelKeepsOwners(fd);
-    if (parent == nullptr) {
-        standing.othersCanChange = !standing.ownersKept || facts == nullptr || OthersCanChangeAnyFolderOn(startText);
-    } else {
-        standing.othersCanChange = parent->othersCanChange || throughLink || facts == nullptr ||
-                                   !standing.ownersKept || OthersCanChange(fd, *facts);
-    }
+    standing.ownersKept =
+        facts != nullptr && parentIdentity.known && parentIdentity.device == IdentityOf(*facts).device
+            ? parent.ownersKept
+            : KernelKeepsOwners(fd);
+    standing.othersCanChange = parent.othersCanChange || throughLink || facts == nullptr || !standing.ownersKept ||
+                               OthersCanChange(fd, *facts);
     return standing;
 }
 

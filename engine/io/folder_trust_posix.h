@@ -27,17 +27,18 @@ class FolderTrust {
 public:
     FolderTrust();
 
-    // The standing of the folder open as `fd`, with `identity` (from its
-    // status `facts`, null when that could not be had). A start (`parent`
-    // null) counts as changeable by others when any folder on
-    // `startText` is; a subfolder when its parent is, when the walk came
-    // to it through a link (which may lie anywhere), or by its own
-    // status. The owners are kept as by its parent while on the parent's
-    // device, else as the kernel tells for it. Unknown status counts as
-    // changeable. Safe on any number of threads at once.
-    FolderStanding Judge(int fd, const struct stat* facts, const FolderIdentity& identity,
-                         const FolderStanding* parent, const FolderIdentity& parentIdentity, bool throughLink,
-                         std::u16string_view startText);
+    // The standing of the folder open as `fd` with the status `facts` (null
+    // when that could not be had, which counts as changeable by others).
+    // A start, at `startText`, counts as changeable when any folder on that
+    // path is, or when the kernel does not keep its owners.
+    FolderStanding JudgeStart(int fd, const struct stat* facts, std::u16string_view startText);
+    // A subfolder of `parent` (with `parentIdentity`) keeps its owners as
+    // its parent does while on the parent's device, else as the kernel
+    // tells for it; it counts as changeable when its parent does, when the
+    // walk came to it through a link (which may lie anywhere), or by its
+    // own status. Both are safe on any number of threads at once.
+    FolderStanding JudgeSubfolder(int fd, const struct stat* facts, const FolderStanding& parent,
+                                  const FolderIdentity& parentIdentity, bool throughLink);
 
     // The folder open as `fd` (for listing, or only as a handle) with the
     // status `facts`, on its own: the folders above it are the caller's.

@@ -35,13 +35,13 @@ void Describe(FolderTrust& trust, const FolderPlace& place, int fd, FolderListin
     struct stat facts;
     const bool known = fstat(fd, &facts) == 0;
     if (known) listing.identity = IdentityOf(facts);
+    const struct stat* const status = known ? &facts : nullptr;
     FolderStanding standing;
     if (place.parent == nullptr) {
-        standing = trust.Judge(fd, known ? &facts : nullptr, listing.identity, nullptr, {}, false, FolderText(place.path));
+        standing = trust.JudgeStart(fd, status, FolderText(place.path));
     } else {
         const FolderStanding parentStanding{place.parent->ownersKept, place.parent->othersCanChange};
-        standing = trust.Judge(fd, known ? &facts : nullptr, listing.identity, &parentStanding,
-                               place.parent->identity, place.link, {});
+        standing = trust.JudgeSubfolder(fd, status, parentStanding, place.parent->identity, place.link);
     }
     listing.ownersKept = standing.ownersKept;
     listing.othersCanChange = standing.othersCanChange;
