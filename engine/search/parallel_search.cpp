@@ -61,7 +61,6 @@ std::int64_t SteadyNanoseconds() {
         .count();
 }
 
-
 // Workers in all at the most, when the search is given fewer threads:
 // enough requests in flight for a share with a round trip of a few
 // milliseconds to deliver its speed.

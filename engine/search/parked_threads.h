@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "search/search_lock.h"
-#include <vector>
 
 namespace textsearch {
 

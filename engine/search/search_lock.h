@@ -5,6 +5,7 @@
 // the lock was held, for the benchmarks; any other build times nothing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -34,7 +35,7 @@ private:
 #ifdef TEXTSEARCH_TIME_THE_LOCK
     void Taken();
     void LetGo();
-    std::int64_t takenAt_ = 0;
+    std::chrono::steady_clock::time_point takenAt_;
 #else
     void Taken() {}
     void LetGo() {}

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "search/search_lock.h"
-#include <vector>
 
 namespace textsearch {
 
