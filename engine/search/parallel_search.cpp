@@ -383,12 +383,16 @@ private:
         // their cores go to other threads already, and runs are short.)
         std::int64_t started = run.count > 1 && !openedAgain ? SteadyNanoseconds() : 0;
         bool locked = false;
+        // The whole path of the run's file `i`, into `path`.
+        const auto makePath = [&](std::uint32_t i, std::u16string& path) {
+            path.assign(folderPath);
+            path += kPathSeparator;
+            path += tree_->NameOf(run, i);
+        };
         for (std::uint32_t i = 0; i < run.count; ++i) {
             WalkTree::Answer& answer = tree_->AnswerOf(run, i);
             try {
-                self.path.assign(folderPath);
-                self.path += kPathSeparator;
-                self.path += tree_->NameOf(run, i);
+                makePath(i, self.path);
                 if (openedAgain && handle == nullptr) {
                     answer.failure = std::make_exception_ptr(EFOpenError(AbsolutePathText(self.path), SystemErrorText(openCode)));
                 } else {
@@ -403,9 +407,7 @@ private:
                 answer.known = tree_->KnownKindOf(run, i);
                 // The path is made again at the try again, from what is left.
                 try {
-                    answer.path.assign(folderPath);
-                    answer.path += kPathSeparator;
-                    answer.path += tree_->NameOf(run, i);
+                    makePath(i, answer.path);
                 } catch (const std::bad_alloc&) {
                     answer.outOfMemory = false;  // lost, and told as lost
                 }
