@@ -1,7 +1,8 @@
 // The byte search kernel on its own: a rare word, a common word, a word
 // under case folding, and repetitive text that forces the linear fallback
 // (a candidate every other byte, each failing),
-// each in 1 MiB of log-like text held in memory.
+// each in 1 MiB of log-like text held in memory; and the rare word in
+// 16 KiB, the size of a typical source file, which stays in the cache.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -34,6 +35,7 @@ void Search(benchmark::State& state, const std::string& text, const std::string&
 }
 
 const std::string kLog = LogText(1 << 20);
+const std::string kSmallLog = LogText(16 << 10);
 std::string Repeated(const std::string& piece, std::size_t size) {
     std::string text;
     while (text.size() < size) text += piece;
@@ -43,12 +45,14 @@ std::string Repeated(const std::string& piece, std::size_t size) {
 const std::string kRepetitive = Repeated("ab", 1 << 20);
 
 void RareWord(benchmark::State& state) { Search(state, kLog, "xylophage_quartz", false); }
+void RareWordSmallFile(benchmark::State& state) { Search(state, kSmallLog, "xylophage_quartz", false); }
 // Common words, with a letter that makes the phrase absent: many candidates.
 void CommonWords(benchmark::State& state) { Search(state, kLog, "served session useri", false); }
 void FoldedWord(benchmark::State& state) { Search(state, kLog, "xylophage_quartz", true); }
 void Repetitive(benchmark::State& state) { Search(state, kRepetitive, "baaaa", false); }
 
 BENCHMARK(RareWord);
+BENCHMARK(RareWordSmallFile);
 BENCHMARK(CommonWords);
 BENCHMARK(FoldedWord);
 BENCHMARK(Repetitive);

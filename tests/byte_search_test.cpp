@@ -1,7 +1,8 @@
 // The byte search kernel against the standard library's find: the same
 // answer on chosen and random text, with and without case folding, in
 // buffers long enough for the vector rounds and repetitive enough to send
-// the search to its linear fallback.
+// the search to its linear fallback; with the widest scan the processor has
+// and with the sixteen-byte one every x86-64 has.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,12 +28,18 @@ bool Expected(const std::string& text, const std::string& needle, bool fold) {
                 : std::string_view(text).find(needle) != std::string_view::npos;
 }
 
-bool Occurs(const std::string& text, const std::string& needle, bool fold) {
-    const ByteSearcher searcher(fold ? Lower(needle) : needle, fold);
-    return searcher.Occurs(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
+class ByteSearch : public ::testing::TestWithParam<VectorWidth> {
+protected:
+    bool Occurs(const std::string& text, const std::string& needle, bool fold) const {
+        const ByteSearcher searcher(fold ? Lower(needle) : needle, fold, GetParam());
+        return searcher.Occurs(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    }
+};
 
-TEST(ByteSearch, AgreesWithFindOnChosenCases) {
+INSTANTIATE_TEST_SUITE_P(EachWidth, ByteSearch, ::testing::Values(VectorWidth::Widest, VectorWidth::Sixteen),
+                         [](const auto& info) { return info.param == VectorWidth::Widest ? "Widest" : "Sixteen"; });
+
+TEST_P(ByteSearch, AgreesWithFindOnChosenCases) {
     const std::string run(200, 'a');
     struct Case { std::string text, needle; bool fold; };
     const Case cases[] = {
@@ -53,6 +60,8 @@ TEST(ByteSearch, AgreesWithFindOnChosenCases) {
         {std::string(63, 'x') + "ne", "ne", false},  // across the last vector round
         {std::string(64, 'x') + "NE", "ne", true},
         {std::string(65, 'x') + "n", "ne", false},
+        {std::string(127, 'x') + "ne", "ne", false},  // across the last round of 32-byte vectors
+        {std::string(95, 'x') + "NE" + std::string(40, 'x'), "ne", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Occurs(c.text, c.needle, c.fold), Expected(c.text, c.needle, c.fold))
@@ -60,7 +69,7 @@ TEST(ByteSearch, AgreesWithFindOnChosenCases) {
     }
 }
 
-TEST(ByteSearch, AgreesWithFindOnRandomText) {
+TEST_P(ByteSearch, AgreesWithFindOnRandomText) {
     std::mt19937 random(99);
     // Few distinct bytes make candidates common and hits likely.
     const std::string alphabets[] = {"ab", "aB", "abc ", "xyzXYZ\n", "\x80\xFF" "aA"};
@@ -82,7 +91,7 @@ TEST(ByteSearch, AgreesWithFindOnRandomText) {
 // Periodic text with a candidate every other byte, each failing: the search
 // gives up on candidates after a few thousand bytes and must still find a
 // hit placed before or after that point, or none.
-TEST(ByteSearch, RepetitiveTextTakesTheLinearFallback) {
+TEST_P(ByteSearch, RepetitiveTextTakesTheLinearFallback) {
     std::string text;
     while (text.size() < (1u << 16)) text += "ab";
     const std::string needle = "baaaa";

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(TEXTSEARCH_HAS_AVX2_SCAN)
+#include <immintrin.h>
+#endif
 
 namespace textsearch {
 
@@ -49,13 +52,19 @@ constexpr std::size_t kCheckAllowance = 1024;
 
 }  // namespace
 
-ByteSearcher::ByteSearcher(std::string needle, bool foldAsciiCase)
+ByteSearcher::ByteSearcher(std::string needle, bool foldAsciiCase, VectorWidth width)
     : needle_(std::move(needle)), fold_(foldAsciiCase) {
     // Widened bytes above 0x7F must stay bytes, not sign-extended chars.
     std::u16string units;
     for (const char c : needle_) units.push_back(static_cast<unsigned char>(c));
     kmp_ = KmpMatcher(std::move(units), foldAsciiCase);
     if (needle_.size() >= 2) ChooseRarePair();
+#if defined(TEXTSEARCH_HAS_AVX2_SCAN)
+    __builtin_cpu_init();
+    wideVectors_ = width == VectorWidth::Widest && __builtin_cpu_supports("avx2") != 0;
+#else
+    (void)width;
+#endif
 }
 
 void ByteSearcher::ChooseRarePair() {
@@ -103,9 +112,32 @@ ByteSearcher::Outcome ByteSearcher::Check(const unsigned char* bytes, std::size_
     return Outcome::NoHitYet;
 }
 
-// Sixty-four positions a round, with one test when none is a candidate.
+ByteSearcher::Outcome ByteSearcher::CheckAll(const unsigned char* bytes, std::size_t start, std::uint64_t mask,
+                                             Scan& scan) const {
+    for (; mask != 0; mask &= mask - 1) {
+        const Outcome outcome = Check(bytes, start + static_cast<std::size_t>(__builtin_ctzll(mask)), scan);
+        if (outcome != Outcome::NoHitYet) return outcome;
+    }
+    return Outcome::NoHitYet;
+}
+
 ByteSearcher::Outcome ByteSearcher::ScanVector(const unsigned char* bytes, std::size_t size, Scan& scan) const {
+#if defined(TEXTSEARCH_HAS_AVX2_SCAN)
+    if (wideVectors_) return ScanAvx2(bytes, size, scan);
+#endif
 #if defined(__SSE2__)
+    return ScanSse2(bytes, size, scan);
+#else
+    (void)bytes;
+    (void)size;
+    (void)scan;
+    return Outcome::NoHitYet;
+#endif
+}
+
+#if defined(__SSE2__)
+// Sixty-four positions a round, with one test when none is a candidate.
+ByteSearcher::Outcome ByteSearcher::ScanSse2(const unsigned char* bytes, std::size_t size, Scan& scan) const {
     const std::size_t last = size - needle_.size();  // the last start position
     const __m128i want1 = _mm_set1_epi8(static_cast<char>(pair_.byte1));
     const __m128i want2 = _mm_set1_epi8(static_cast<char>(pair_.byte2));
@@ -124,23 +156,47 @@ ByteSearcher::Outcome ByteSearcher::ScanVector(const unsigned char* bytes, std::
         const __m128i c2 = candidates(start + 32);
         const __m128i c3 = candidates(start + 48);
         if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) == 0) continue;
-        std::uint64_t mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c0))) |
-                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c1))) << 16 |
-                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c2))) << 32 |
-                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c3))) << 48;
-        for (; mask != 0; mask &= mask - 1) {
-            const Outcome outcome = Check(bytes, start + static_cast<std::size_t>(__builtin_ctzll(mask)), scan);
-            if (outcome != Outcome::NoHitYet) return outcome;
-        }
+        const std::uint64_t mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c0))) |
+                                   static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c1))) << 16 |
+                                   static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c2))) << 32 |
+                                   static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c3))) << 48;
+        const Outcome outcome = CheckAll(bytes, start, mask, scan);
+        if (outcome != Outcome::NoHitYet) return outcome;
     }
     scan.next = start;
-#else
-    (void)bytes;
-    (void)size;
-    (void)scan;
-#endif
     return Outcome::NoHitYet;
 }
+#endif
+
+#if defined(TEXTSEARCH_HAS_AVX2_SCAN)
+// The same rounds, thirty-two positions to a vector.
+__attribute__((target("avx2"))) ByteSearcher::Outcome ByteSearcher::ScanAvx2(const unsigned char* bytes,
+                                                                               std::size_t size, Scan& scan) const {
+    const std::size_t last = size - needle_.size();
+    const __m256i want1 = _mm256_set1_epi8(static_cast<char>(pair_.byte1));
+    const __m256i want2 = _mm256_set1_epi8(static_cast<char>(pair_.byte2));
+    const __m256i force1 = _mm256_set1_epi8(static_cast<char>(pair_.force1));
+    const __m256i force2 = _mm256_set1_epi8(static_cast<char>(pair_.force2));
+    auto candidates = [&](std::size_t at) __attribute__((target("avx2"))) {
+        const __m256i at1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + rare1_));
+        const __m256i at2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + rare2_));
+        return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(at1, force1), want1),
+                                _mm256_cmpeq_epi8(_mm256_or_si256(at2, force2), want2));
+    };
+    std::size_t start = scan.next;
+    for (; start + 64 <= last + 1; start += 64) {
+        const __m256i c0 = candidates(start);
+        const __m256i c1 = candidates(start + 32);
+        if (_mm256_testz_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c0, c1))) continue;
+        const std::uint64_t mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(c0))) |
+                                   static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(c1))) << 32;
+        const Outcome outcome = CheckAll(bytes, start, mask, scan);
+        if (outcome != Outcome::NoHitYet) return outcome;
+    }
+    scan.next = start;
+    return Outcome::NoHitYet;
+}
+#endif
 
 // One position at a time: the few the vector rounds leave, or all of them.
 ByteSearcher::Outcome ByteSearcher::ScanPlain(const unsigned char* bytes, std::size_t size, Scan& scan) const {

@@ -1,12 +1,24 @@
 // Finding a byte string in a buffer, fast on ordinary text and linear on any.
 #pragma once
 
+// Processors of x86-64 with AVX2 scan twice as wide, chosen when the searcher
+// is made; the program itself still runs on any x86-64.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TEXTSEARCH_HAS_AVX2_SCAN 1
+#endif
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "match/kmp.h"
 
 namespace textsearch {
+
+// How many bytes the scan takes at a time: the widest the processor has, or
+// sixteen, as on any x86-64 (which lets a test try that scan on a processor
+// that has wider vectors).
+enum class VectorWidth { Widest, Sixteen };
 
 class ByteSearcher {
 public:
@@ -14,7 +26,7 @@ public:
 
     // With `foldAsciiCase`, A-Z in the buffer match a-z in the needle, which
     // is then expected in lower case; no other byte is folded.
-    ByteSearcher(std::string needle, bool foldAsciiCase);
+    ByteSearcher(std::string needle, bool foldAsciiCase, VectorWidth width = VectorWidth::Widest);
 
     // True when the needle occurs in the `size` bytes at `bytes`. An empty
     // needle occurs everywhere.
@@ -43,6 +55,9 @@ private:
     void ChooseRarePair();
     bool OccursAsOneByte(const unsigned char* bytes, std::size_t size) const;
     Outcome ScanVector(const unsigned char* bytes, std::size_t size, Scan& scan) const;
+    Outcome ScanSse2(const unsigned char* bytes, std::size_t size, Scan& scan) const;
+    Outcome ScanAvx2(const unsigned char* bytes, std::size_t size, Scan& scan) const;
+    Outcome CheckAll(const unsigned char* bytes, std::size_t start, std::uint64_t mask, Scan& scan) const;
     Outcome ScanPlain(const unsigned char* bytes, std::size_t size, Scan& scan) const;
     Outcome Check(const unsigned char* bytes, std::size_t candidate, Scan& scan) const;
     bool MatchesAt(const unsigned char* at) const;
@@ -54,6 +69,7 @@ private:
     std::size_t rare2_ = 0;
     RarePair pair_{};
     KmpMatcher kmp_;
+    bool wideVectors_ = false;  // the processor has AVX2
 };
 
 }  // namespace textsearch
