@@ -1,5 +1,5 @@
 // The byte search kernel against the standard library's find: the same
-// answer on chosen and random text, with and without case folding, in
+// first occurrence on chosen and random text, with and without case folding, in
 // buffers long enough for the vector rounds and repetitive enough to send
 // the search to its linear fallback; with the widest scan the processor has
 // and with the sixteen-byte one every x86-64 has.
@@ -22,17 +22,21 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The answer by the book: find on the text, folded when asked.
-bool Expected(const std::string& text, const std::string& needle, bool fold) {
-    return fold ? std::string_view(Lower(text)).find(Lower(needle)) != std::string_view::npos
-                : std::string_view(text).find(needle) != std::string_view::npos;
+// The answer by the book: where find on the text, folded when asked, has
+// the first occurrence end.
+std::size_t Expected(const std::string& text, const std::string& needle, bool fold) {
+    const std::size_t at = fold ? std::string_view(Lower(text)).find(Lower(needle)) : std::string_view(text).find(needle);
+    return at == std::string_view::npos ? ByteSearcher::kNowhere : at + needle.size();
 }
 
 class ByteSearch : public ::testing::TestWithParam<VectorWidth> {
 protected:
-    bool Occurs(const std::string& text, const std::string& needle, bool fold) const {
+    std::size_t EndOfFirst(const std::string& text, const std::string& needle, bool fold) const {
         const ByteSearcher searcher(fold ? Lower(needle) : needle, fold, GetParam());
-        return searcher.Occurs(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        return searcher.EndOfFirst(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    }
+    bool Occurs(const std::string& text, const std::string& needle, bool fold) const {
+        return EndOfFirst(text, needle, fold) != ByteSearcher::kNowhere;
     }
 };
 
@@ -64,7 +68,7 @@ TEST_P(ByteSearch, AgreesWithFindOnChosenCases) {
         {std::string(95, 'x') + "NE" + std::string(40, 'x'), "ne", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Occurs(c.text, c.needle, c.fold), Expected(c.text, c.needle, c.fold))
+        EXPECT_EQ(EndOfFirst(c.text, c.needle, c.fold), Expected(c.text, c.needle, c.fold))
             << ::testing::PrintToString(c.text) << " / " << ::testing::PrintToString(c.needle) << " fold " << c.fold;
     }
 }
@@ -83,7 +87,7 @@ TEST_P(ByteSearch, AgreesWithFindOnRandomText) {
             needle = text.substr(random() % (text.size() - needle.size()), needle.size());
         }
         const bool fold = random() % 2 == 0;
-        ASSERT_EQ(Occurs(text, needle, fold), Expected(text, needle, fold))
+        ASSERT_EQ(EndOfFirst(text, needle, fold), Expected(text, needle, fold))
             << ::testing::PrintToString(text) << " / " << ::testing::PrintToString(needle) << " fold " << fold;
     }
 }
@@ -99,8 +103,8 @@ TEST_P(ByteSearch, RepetitiveTextTakesTheLinearFallback) {
     for (const std::size_t at : {std::size_t{100}, std::size_t{30000}, text.size() - needle.size()}) {
         std::string withHit = text;
         withHit.replace(at, needle.size(), needle);
-        EXPECT_TRUE(Occurs(withHit, needle, false)) << at;
-        EXPECT_TRUE(Occurs(withHit, "BAAAA", true)) << at;
+        EXPECT_EQ(EndOfFirst(withHit, needle, false), at + needle.size()) << at;
+        EXPECT_EQ(EndOfFirst(withHit, "BAAAA", true), at + needle.size()) << at;
     }
 }
 

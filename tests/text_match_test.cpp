@@ -205,6 +205,43 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnRandomCases) {
     }
 }
 
+// Texts of a few hundred bytes and more, where the NUL that ends the text,
+// if any, stands anywhere (mostly beyond the first bytes, which are looked
+// at for one first), the search text before it, after it, across it, across
+// the end of a piece, or nowhere; in pieces of every size from one that
+// cuts the hit to the whole file.
+TEST(TextMatcher, AgreesWithTheLiteralPathWhereALateNulEndsTheText) {
+    TempFolder folder;
+    const std::string path = folder / "f";
+    const std::u16string searchTexts[] = {u"needle", u"n", u"N", u"ne", u"eedl", u"needle needle needle"};
+    const std::size_t chunkSizes[] = {0, 255, 256, 257, 300, 1000};
+    const int codePages[] = {1252, 936, 1251};
+    std::mt19937 random(777);
+    for (int round = 0; round < 3000; ++round) {
+        DifferentialCase c;
+        const std::size_t size = 200 + random() % 1800;
+        c.bytes.assign(size, ' ');
+        const std::string filler = "abcdefghijklmopqrstuvwxyz \n";  // no 'n', which the hits bring
+        for (char& b : c.bytes) b = filler[random() % filler.size()];
+        c.searchText = searchTexts[random() % std::size(searchTexts)];
+        const std::string hit = random() % 2 ? "needle" : "NEEDLE";
+        for (int hits = static_cast<int>(random() % 3); hits > 0; --hits) {
+            c.bytes.replace(random() % (size - hit.size()), hit.size(), hit);
+        }
+        c.chunkBytes = chunkSizes[random() % std::size(chunkSizes)];
+        if (c.chunkBytes != 0 && c.chunkBytes + hit.size() < size && random() % 2 == 0) {
+            c.bytes.replace(c.chunkBytes - 1 - random() % (hit.size() - 1), hit.size(), hit);  // across a piece's end
+        }
+        if (random() % 4 != 0) c.bytes[random() % size] = '\0';
+        if (random() % 8 == 0) c.bytes.replace(size - 3, 3, "\xE4\xB8\xAD");  // not every piece ASCII
+        c.useUtf8 = random() % 2;
+        c.ignoreCase = random() % 2;
+        c.codePage = codePages[random() % std::size(codePages)];
+        const auto outcome = DecideBothWays(c, path);
+        ASSERT_EQ(outcome.fast, outcome.literal) << Describe(c);
+    }
+}
+
 // Every two-byte character whose second byte is an ASCII letter, in every
 // double-byte page, is found with and without ignoring case.
 TEST(TextMatcher, FindsEveryDoubleByteCharacterWithALetterForSecondByte) {

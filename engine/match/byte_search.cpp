@@ -104,7 +104,10 @@ bool ByteSearcher::MatchesAt(const unsigned char* at) const {
 }
 
 ByteSearcher::Outcome ByteSearcher::Check(const unsigned char* bytes, std::size_t candidate, Scan& scan) const {
-    if (MatchesAt(bytes + candidate)) return Outcome::Hit;
+    if (MatchesAt(bytes + candidate)) {
+        scan.hit = candidate;
+        return Outcome::Hit;
+    }
     if (++scan.checks > candidate / 8 + kCheckAllowance) {
         scan.next = candidate + 1;
         return Outcome::GiveUp;
@@ -213,27 +216,34 @@ ByteSearcher::Outcome ByteSearcher::ScanPlain(const unsigned char* bytes, std::s
 }
 
 // Text so repetitive that candidates keep failing goes to the linear matcher.
-bool ByteSearcher::FallBackToKmp(const unsigned char* bytes, std::size_t size, std::size_t from) const {
+std::size_t ByteSearcher::FallBackToKmp(const unsigned char* bytes, std::size_t size, std::size_t from) const {
     std::size_t state = 0;
-    return kmp_.Advance(state, bytes + from, size - from);
+    const std::size_t end = kmp_.EndOfMatch(state, bytes + from, size - from);
+    return end == KmpMatcher::kNoMatch ? kNowhere : from + end;
 }
 
-bool ByteSearcher::OccursAsOneByte(const unsigned char* bytes, std::size_t size) const {
+std::size_t ByteSearcher::EndOfOneByte(const unsigned char* bytes, std::size_t size) const {
     const unsigned char b = static_cast<unsigned char>(needle_[0]);
-    if (std::memchr(bytes, b, size) != nullptr) return true;
-    return fold_ && IsLowerLetter(b) && std::memchr(bytes, b - 32, size) != nullptr;
+    const void* found = std::memchr(bytes, b, size);
+    if (fold_ && IsLowerLetter(b)) {
+        // The first of either case: the other is looked for only before it.
+        const std::size_t before = found == nullptr ? size : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+        const void* upper = std::memchr(bytes, b - 32, before);
+        if (upper != nullptr) found = upper;
+    }
+    return found == nullptr ? kNowhere : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes) + 1;
 }
 
-bool ByteSearcher::Occurs(const unsigned char* bytes, std::size_t size) const {
+std::size_t ByteSearcher::EndOfFirst(const unsigned char* bytes, std::size_t size) const {
     const std::size_t m = needle_.size();
-    if (m == 0) return true;
-    if (size < m) return false;
-    if (m == 1) return OccursAsOneByte(bytes, size);
+    if (m == 0) return 0;
+    if (size < m) return kNowhere;
+    if (m == 1) return EndOfOneByte(bytes, size);
     Scan scan;
     Outcome outcome = ScanVector(bytes, size, scan);
     if (outcome == Outcome::NoHitYet) outcome = ScanPlain(bytes, size, scan);
     if (outcome == Outcome::GiveUp) return FallBackToKmp(bytes, size, scan.next);
-    return outcome == Outcome::Hit;
+    return outcome == Outcome::Hit ? scan.hit + m : kNowhere;
 }
 
 }  // namespace textsearch

@@ -30,7 +30,12 @@ public:
 
     // True when the needle occurs in the `size` bytes at `bytes`. An empty
     // needle occurs everywhere.
-    bool Occurs(const unsigned char* bytes, std::size_t size) const;
+    bool Occurs(const unsigned char* bytes, std::size_t size) const { return EndOfFirst(bytes, size) != kNowhere; }
+
+    // Where the needle's first occurrence in those bytes ends (its start
+    // plus its size), or kNowhere.
+    static constexpr std::size_t kNowhere = KmpMatcher::kNoMatch;
+    std::size_t EndOfFirst(const unsigned char* bytes, std::size_t size) const;
 
     std::size_t Size() const { return needle_.size(); }
 
@@ -46,6 +51,7 @@ private:
     struct Scan {
         std::size_t next = 0;    // the first start position not yet scanned
         std::size_t checks = 0;  // candidates checked so far
+        std::size_t hit = 0;     // with Outcome::Hit: where the occurrence starts
     };
     struct RarePair {
         unsigned char byte1, byte2;    // at rare1_ and rare2_
@@ -53,7 +59,7 @@ private:
     };
 
     void ChooseRarePair();
-    bool OccursAsOneByte(const unsigned char* bytes, std::size_t size) const;
+    std::size_t EndOfOneByte(const unsigned char* bytes, std::size_t size) const;
     Outcome ScanVector(const unsigned char* bytes, std::size_t size, Scan& scan) const;
     Outcome ScanSse2(const unsigned char* bytes, std::size_t size, Scan& scan) const;
     Outcome ScanAvx2(const unsigned char* bytes, std::size_t size, Scan& scan) const;
@@ -61,7 +67,7 @@ private:
     Outcome ScanPlain(const unsigned char* bytes, std::size_t size, Scan& scan) const;
     Outcome Check(const unsigned char* bytes, std::size_t candidate, Scan& scan) const;
     bool MatchesAt(const unsigned char* at) const;
-    bool FallBackToKmp(const unsigned char* bytes, std::size_t size, std::size_t from) const;
+    std::size_t FallBackToKmp(const unsigned char* bytes, std::size_t size, std::size_t from) const;
 
     std::string needle_;
     bool fold_ = false;

@@ -26,11 +26,20 @@ public:
 
     std::size_t NeedleSize() const { return needle_.size(); }
 
+    static constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+
     // Feeds `count` units to a match state (0 to start; then the length of
     // the needle's longest prefix that ends the text fed so far). True as
     // soon as the whole needle has been seen.
     template <typename Unit>
     bool Advance(std::size_t& state, const Unit* units, std::size_t count) const {
+        return EndOfMatch(state, units, count) != kNoMatch;
+    }
+
+    // The same, telling where the first match ends: the number of units fed
+    // up to and with its last, or kNoMatch.
+    template <typename Unit>
+    std::size_t EndOfMatch(std::size_t& state, const Unit* units, std::size_t count) const {
         const std::size_t m = needle_.size();
         std::size_t k = state;
         for (std::size_t i = 0; i < count; ++i) {
@@ -39,11 +48,11 @@ public:
             while (k > 0 && c != needle_[k]) k = failure_[k];
             if (c == needle_[k] && ++k == m) {
                 state = k;
-                return true;
+                return i + 1;
             }
         }
         state = k;
-        return false;
+        return kNoMatch;
     }
 
 private:

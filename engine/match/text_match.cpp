@@ -56,6 +56,10 @@ std::size_t UntilNul(const std::u16string& text) {
     return nul == std::u16string::npos ? text.size() : nul;
 }
 
+// Bytes at the start of a piece that are looked at for a NUL before the
+// search: binary files have one there.
+constexpr std::size_t kNulAtStartBytes = 256;
+
 // Room for `count` units twice over, the most that normalising can write.
 template <typename Container>
 typename Container::value_type* RoomFor(Container& scratch, std::size_t count) {
@@ -103,6 +107,36 @@ public:
             state_ = 0;
             stream_.Advance(state_, bytes + count - tail, tail);
         }
+        return false;
+    }
+
+    // The same for bytes whose text ends at their first NUL, if any, which
+    // is looked for only where it matters: before a hit, and where more
+    // pieces may follow (a miss in all the bytes is a miss in their text),
+    // save at their start, where binary files have one. Unless the hit is
+    // found or `lastPiece`, `textEnd` is set to where the text ends (`count`
+    // when it holds no NUL).
+    bool FeedBytesUntilNul(const unsigned char* bytes, std::size_t count, bool lastPiece, std::size_t& textEnd) {
+        const std::size_t reach = stream_.NeedleSize() - 1;
+        if (normalizedBytes_ != nullptr || !bytesCanHit_ || reach >= kNulAtStartBytes ||
+            UntilNul(bytes, std::min(count, kNulAtStartBytes)) < kNulAtStartBytes) {
+            textEnd = UntilNul(bytes, count);
+            return FeedBytes(bytes, textEnd);
+        }
+        // The part a hit from the previous piece may end in holds no NUL.
+        if (state_ > 0 && stream_.Advance(state_, bytes, reach)) return true;
+        const std::size_t hitEnd = bytes_.EndOfFirst(bytes, count);
+        if (hitEnd != ByteSearcher::kNowhere) {
+            // A hit holds no NUL: it is in the text unless one stands before it.
+            textEnd = UntilNul(bytes, hitEnd);
+            if (textEnd == hitEnd) return true;
+            return false;  // the first hit is past the text's end, and so is every other
+        }
+        if (lastPiece) return false;
+        textEnd = UntilNul(bytes, count);
+        const std::size_t tail = std::min(textEnd, reach);
+        state_ = 0;
+        stream_.Advance(state_, bytes + textEnd - tail, tail);
         return false;
     }
 
@@ -228,15 +262,16 @@ bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::s
         const std::size_t valid = from + WellFormedUtf8Length(data + from, filled - from);
         if (valid < filled && (last || filled - valid >= 4)) return false;
         if (!hit) {
-            const std::size_t text = UntilNul(data + from, valid - from);
+            std::size_t text = valid - from;
             if (utf8Bytes_) {
-                hit = search.FeedBytes(data + from, text);
+                hit = search.FeedBytesUntilNul(data + from, valid - from, last, text);
             } else {
+                text = UntilNul(data + from, valid - from);
                 DecodeStrictUtf8(data + from, text, buffers_->decoded);
                 hit = search.FeedUnits(buffers_->decoded.data(), buffers_->decoded.size());
             }
             // After a NUL nothing is searched, and a miss stays a miss.
-            if (!hit && text < valid - from && !(hit = search.Finish())) return false;
+            if (!hit && !last && text < valid - from && !(hit = search.Finish())) return false;
         }
         if (last) return hit || search.Finish();
         filled = reader.Fill(filled - valid);
@@ -246,7 +281,6 @@ bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::s
 
 TextMatcher::PieceStrategy TextMatcher::StrategyFor(const CodePagePlan& plan, const unsigned char* bytes,
                                                     std::size_t size, bool wholeFile) {
-    if (plan.bytesDecide) return PieceStrategy::BytesDecide;
     // ASCII reads as itself when the page keeps it, and whatever follows
     // cannot change how it reads.
     if (plan.traits->keepsAscii && IsAscii(bytes, size)) return PieceStrategy::AsciiPiece;
@@ -273,10 +307,13 @@ bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
         const unsigned char* data = reader.Data();
         const bool last = reader.AtEnd();
         const std::size_t cut = last ? filled : CodePageCut(*plan.traits, data, filled);
-        if (cut > 0) {
+        if (cut > 0 && plan.bytesDecide) {
+            std::size_t text = cut;
+            if (search.FeedBytesUntilNul(data, cut, last, text)) return true;
+            if (!last && text < cut) return search.Finish();
+        } else if (cut > 0) {
             const std::size_t text = UntilNul(data, cut);
             switch (StrategyFor(plan, data, text, reader.AtStart() && last)) {
-                case PieceStrategy::BytesDecide:
                 case PieceStrategy::AsciiPiece:
                     if (search.FeedBytes(data, text)) return true;
                     if (text < cut) return search.Finish();

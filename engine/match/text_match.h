@@ -78,20 +78,21 @@ private:
     struct CodePagePlan {
         const CodePageTraits* traits = nullptr;  // null until worked out
         bool neverOccurs = false;    // some character of it is not in the page
-        bool bytesDecide = false;    // see PieceStrategy
+        // Printable ASCII search text in a page where every byte reads
+        // alone and printable ASCII only as itself: the bytes are the text.
+        bool bytesDecide = false;
         bool encodedUsable = false;  // it has one encoding, in encodedNeedle
         ByteSearcher encodedNeedle;
     };
 
-    // How a piece of code-page text is searched, the cheapest that applies:
-    // - BytesDecide: printable ASCII search text in a page where every byte
-    //   reads alone and printable ASCII only as itself: the bytes are the text.
+    // How a piece of code-page text is searched where its bytes do not
+    // decide (see CodePagePlan), the cheapest that applies:
     // - AsciiPiece: a piece of ASCII bytes in a page that keeps ASCII: the
     //   bytes are the text.
     // - EncodedPrefilter: a file of one piece whose bytes lack the search
     //   text's only encoding: a miss without decoding.
     // - Decode: otherwise the piece is decoded and its units searched.
-    enum class PieceStrategy { BytesDecide, AsciiPiece, EncodedPrefilter, Decode };
+    enum class PieceStrategy { AsciiPiece, EncodedPrefilter, Decode };
     static PieceStrategy StrategyFor(const CodePagePlan& plan, const unsigned char* bytes, std::size_t size,
                                      bool wholeFile);
 
