@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ std::size_t Expected(const std::string& text, const std::string& needle, bool fo
 class ByteSearch : public ::testing::TestWithParam<VectorWidth> {
 protected:
     std::size_t EndOfFirst(const std::string& text, const std::string& needle, bool fold) const {
-        const ByteSearcher searcher(fold ? Lower(needle) : needle, fold, GetParam());
+        const ByteSearcher searcher(fold ? Lower(needle) : needle, fold, Units::Bytes, GetParam());
         return searcher.EndOfFirst(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
     bool Occurs(const std::string& text, const std::string& needle, bool fold) const {
@@ -92,6 +93,41 @@ TEST_P(ByteSearch, AgreesWithFindOnRandomText) {
     }
 }
 
+// UTF-16 units searched as their bytes: a hit starts at an even offset only,
+// and folding folds ASCII letters, not a byte A-Z within any other unit;
+// the same first occurrence as find on the units.
+TEST_P(ByteSearch, TwoByteUnitsAgreeWithFindOnTheUnits) {
+    std::mt19937 random(7);
+    // Units whose bytes are letters or zero, so that hits a byte off abound.
+    const std::u16string alphabets[] = {u"aA", u"a\u6100\u0061\u6161", u"\u4141a\u4100bB", u"ab\u6261\u0062\u6200"};
+    auto lower = [](std::u16string units) {
+        for (char16_t& u : units) {
+            if (u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + 32);
+        }
+        return units;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        const std::u16string& alphabet = alphabets[random() % std::size(alphabets)];
+        std::u16string text(random() % 300, u' ');
+        for (char16_t& u : text) u = alphabet[random() % alphabet.size()];
+        std::u16string needle(1 + random() % 8, u' ');
+        for (char16_t& u : needle) u = alphabet[random() % alphabet.size()];
+        if (random() % 3 == 0 && text.size() > needle.size()) {
+            needle = text.substr(random() % (text.size() - needle.size()), needle.size());
+        }
+        const bool ascii = std::all_of(needle.begin(), needle.end(), [](char16_t u) { return u < 0x80; });
+        const bool fold = ascii && random() % 2 == 0;
+        if (fold) needle = lower(needle);
+        std::string needleBytes(needle.size() * 2, '\0');
+        std::memcpy(needleBytes.data(), needle.data(), needleBytes.size());
+        const ByteSearcher searcher(needleBytes, fold, Units::TwoBytes, GetParam());
+        const std::size_t at = (fold ? lower(text) : text).find(needle);
+        const std::size_t expected = at == std::u16string::npos ? ByteSearcher::kNowhere : 2 * (at + needle.size());
+        ASSERT_EQ(searcher.EndOfFirst(reinterpret_cast<const unsigned char*>(text.data()), text.size() * 2), expected)
+            << round << " fold " << fold;
+    }
+}
+
 // Periodic text with a candidate every other byte, each failing: the search
 // gives up on candidates after a few thousand bytes and must still find a
 // hit placed before or after that point, or none.
@@ -105,6 +141,20 @@ TEST_P(ByteSearch, RepetitiveTextTakesTheLinearFallback) {
         withHit.replace(at, needle.size(), needle);
         EXPECT_EQ(EndOfFirst(withHit, needle, false), at + needle.size()) << at;
         EXPECT_EQ(EndOfFirst(withHit, "BAAAA", true), at + needle.size()) << at;
+    }
+    // The same in UTF-16, where the linear matcher goes by units.
+    std::u16string units;
+    while (units.size() < (1u << 16)) units += u"ab";
+    const std::u16string unitNeedle = u"baaaa";
+    std::string needleBytes(unitNeedle.size() * 2, '\0');
+    std::memcpy(needleBytes.data(), unitNeedle.data(), needleBytes.size());
+    const ByteSearcher searcher(needleBytes, false, Units::TwoBytes, GetParam());
+    for (const std::size_t at : {std::size_t{100}, std::size_t{30001}, units.size() - unitNeedle.size()}) {
+        std::u16string withHit = units;
+        withHit.replace(at, unitNeedle.size(), unitNeedle);
+        EXPECT_EQ(searcher.EndOfFirst(reinterpret_cast<const unsigned char*>(withHit.data()), withHit.size() * 2),
+                  2 * (at + unitNeedle.size()))
+            << at;
     }
 }
 

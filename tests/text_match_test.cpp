@@ -205,8 +205,8 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnRandomCases) {
     }
 }
 
-// Texts of a few hundred bytes and more, where the NUL that ends the text,
-// if any, stands anywhere (mostly beyond the first bytes, which are looked
+// Texts of a few hundred bytes and more, in a code page, UTF-8 or UTF-16,
+// where the NUL that ends the text, if any, stands anywhere (mostly beyond the first bytes, which are looked
 // at for one first), the search text before it, after it, across it, across
 // the end of a piece, or nowhere; in pieces of every size from one that
 // cuts the hit to the whole file.
@@ -214,7 +214,7 @@ TEST(TextMatcher, AgreesWithTheLiteralPathWhereALateNulEndsTheText) {
     TempFolder folder;
     const std::string path = folder / "f";
     const std::u16string searchTexts[] = {u"needle", u"n", u"N", u"ne", u"eedl", u"needle needle needle"};
-    const std::size_t chunkSizes[] = {0, 255, 256, 257, 300, 1000};
+    const std::size_t chunkSizes[] = {0, 255, 256, 257, 300, 600, 1000};
     const int codePages[] = {1252, 936, 1251};
     std::mt19937 random(777);
     for (int round = 0; round < 3000; ++round) {
@@ -234,6 +234,19 @@ TEST(TextMatcher, AgreesWithTheLiteralPathWhereALateNulEndsTheText) {
         }
         if (random() % 4 != 0) c.bytes[random() % size] = '\0';
         if (random() % 8 == 0) c.bytes.replace(size - 3, 3, "\xE4\xB8\xAD");  // not every piece ASCII
+        if (random() % 3 == 0) {
+            // In UTF-16, each byte its own unit; now and then a unit whose
+            // bytes are "ne" or "NE", which is no hit.
+            const bool bigEndian = random() % 2 == 0;
+            std::string units = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+            for (const char b : c.bytes) {
+                const bool disguised = random() % 50 == 0;
+                const char high = disguised ? (b == 'n' ? 'e' : 'E') : '\0';
+                const char low = disguised ? (b == 'n' ? 'n' : 'N') : b;
+                units += bigEndian ? std::string{high, low} : std::string{low, high};
+            }
+            c.bytes = units;
+        }
         c.useUtf8 = random() % 2;
         c.ignoreCase = random() % 2;
         c.codePage = codePages[random() % std::size(codePages)];

@@ -52,12 +52,17 @@ constexpr std::size_t kCheckAllowance = 1024;
 
 }  // namespace
 
-ByteSearcher::ByteSearcher(std::string needle, bool foldAsciiCase, VectorWidth width)
-    : needle_(std::move(needle)), fold_(foldAsciiCase) {
-    // Widened bytes above 0x7F must stay bytes, not sign-extended chars.
-    std::u16string units;
-    for (const char c : needle_) units.push_back(static_cast<unsigned char>(c));
-    kmp_ = KmpMatcher(std::move(units), foldAsciiCase);
+ByteSearcher::ByteSearcher(std::string needle, bool foldAsciiCase, Units units, VectorWidth width)
+    : needle_(std::move(needle)), fold_(foldAsciiCase), twoByteUnits_(units == Units::TwoBytes) {
+    std::u16string kmpUnits;
+    if (twoByteUnits_) {
+        kmpUnits.resize(needle_.size() / 2);
+        std::memcpy(kmpUnits.data(), needle_.data(), kmpUnits.size() * 2);
+    } else {
+        // Widened bytes above 0x7F must stay bytes, not sign-extended chars.
+        for (const char c : needle_) kmpUnits.push_back(static_cast<unsigned char>(c));
+    }
+    kmp_ = KmpMatcher(std::move(kmpUnits), foldAsciiCase);
     if (needle_.size() >= 2) ChooseRarePair();
 #if defined(TEXTSEARCH_HAS_AVX2_SCAN)
     __builtin_cpu_init();
@@ -71,6 +76,8 @@ void ByteSearcher::ChooseRarePair() {
     auto commonness = [&](std::size_t i) {
         // A folded letter matches two byte values, so it counts as more common.
         const unsigned char b = static_cast<unsigned char>(needle_[i]);
+        // Every other byte of ASCII text in UTF-16 is a zero.
+        if (twoByteUnits_ && b == 0) return 1000u;
         const unsigned score = kByteCommonness[b];
         return fold_ && IsLowerLetter(b) ? score + kByteCommonness[b - 32] : score;
     };
@@ -104,6 +111,7 @@ bool ByteSearcher::MatchesAt(const unsigned char* at) const {
 }
 
 ByteSearcher::Outcome ByteSearcher::Check(const unsigned char* bytes, std::size_t candidate, Scan& scan) const {
+    if (twoByteUnits_ && candidate % 2 != 0) return Outcome::NoHitYet;
     if (MatchesAt(bytes + candidate)) {
         scan.hit = candidate;
         return Outcome::Hit;
@@ -218,6 +226,12 @@ ByteSearcher::Outcome ByteSearcher::ScanPlain(const unsigned char* bytes, std::s
 // Text so repetitive that candidates keep failing goes to the linear matcher.
 std::size_t ByteSearcher::FallBackToKmp(const unsigned char* bytes, std::size_t size, std::size_t from) const {
     std::size_t state = 0;
+    if (twoByteUnits_) {
+        const std::size_t unit = (from + 1) / 2;
+        const auto* units = reinterpret_cast<const char16_t*>(bytes) + unit;
+        const std::size_t end = kmp_.EndOfMatch(state, units, size / 2 - unit);
+        return end == KmpMatcher::kNoMatch ? kNowhere : 2 * (unit + end);
+    }
     const std::size_t end = kmp_.EndOfMatch(state, bytes + from, size - from);
     return end == KmpMatcher::kNoMatch ? kNowhere : from + end;
 }

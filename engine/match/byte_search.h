@@ -20,13 +20,20 @@ namespace textsearch {
 // that has wider vectors).
 enum class VectorWidth { Widest, Sixteen };
 
+// What the needle and the buffer are made of: bytes, or the two-byte units
+// of UTF-16 in the host's order. Occurrences of two-byte units start at even
+// offsets only, and their buffer must be the storage of char16_t units.
+enum class Units { Bytes, TwoBytes };
+
 class ByteSearcher {
 public:
     ByteSearcher() = default;
 
     // With `foldAsciiCase`, A-Z in the buffer match a-z in the needle, which
-    // is then expected in lower case; no other byte is folded.
-    ByteSearcher(std::string needle, bool foldAsciiCase, VectorWidth width = VectorWidth::Widest);
+    // is then expected in lower case; no other byte is folded (so with
+    // two-byte units every unit of a folded needle must be ASCII).
+    ByteSearcher(std::string needle, bool foldAsciiCase, Units units = Units::Bytes,
+                 VectorWidth width = VectorWidth::Widest);
 
     // True when the needle occurs in the `size` bytes at `bytes`. An empty
     // needle occurs everywhere.
@@ -39,7 +46,7 @@ public:
 
     std::size_t Size() const { return needle_.size(); }
 
-    // The same needle as a resumable matcher over bytes.
+    // The same needle as a resumable matcher over its units.
     const KmpMatcher& Kmp() const { return kmp_; }
 
 private:
@@ -76,6 +83,7 @@ private:
     RarePair pair_{};
     KmpMatcher kmp_;
     bool wideVectors_ = false;  // the processor has AVX2
+    bool twoByteUnits_ = false;
 };
 
 }  // namespace textsearch

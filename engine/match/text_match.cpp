@@ -51,14 +51,16 @@ std::size_t UntilNul(const unsigned char* p, std::size_t n) {
     return nul == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - p);
 }
 
-std::size_t UntilNul(const std::u16string& text) {
-    const std::size_t nul = text.find(u'\0');
-    return nul == std::u16string::npos ? text.size() : nul;
+std::size_t UntilNul(const char16_t* p, std::size_t n) {
+    const char16_t* nul = std::char_traits<char16_t>::find(p, n, u'\0');
+    return nul == nullptr ? n : static_cast<std::size_t>(nul - p);
 }
 
-// Bytes at the start of a piece that are looked at for a NUL before the
+std::size_t UntilNul(const std::u16string& text) { return UntilNul(text.data(), text.size()); }
+
+// Units at the start of a piece that are looked at for a NUL before the
 // search: binary files have one there.
-constexpr std::size_t kNulAtStartBytes = 256;
+constexpr std::size_t kNulAtStartUnits = 256;
 
 // Room for `count` units twice over, the most that normalising can write.
 template <typename Container>
@@ -110,35 +112,40 @@ public:
         return false;
     }
 
-    // The same for bytes whose text ends at their first NUL, if any, which
-    // is looked for only where it matters: before a hit, and where more
-    // pieces may follow (a miss in all the bytes is a miss in their text),
-    // save at their start, where binary files have one. Unless the hit is
-    // found or `lastPiece`, `textEnd` is set to where the text ends (`count`
-    // when it holds no NUL).
-    bool FeedBytesUntilNul(const unsigned char* bytes, std::size_t count, bool lastPiece, std::size_t& textEnd) {
+    // The same for units (bytes that read as themselves, or UTF-16 units)
+    // whose text ends at their first NUL, if any, which is looked for only
+    // where it matters: before a hit, and where more pieces may follow (a
+    // miss in all the units is a miss in their text), save at their start,
+    // where binary files have one. Unless the hit is found or `lastPiece`,
+    // `textEnd` is set to where the text ends (`count` when it holds no NUL).
+    template <typename Unit>
+    bool FeedUntilNul(const Unit* units, std::size_t count, bool lastPiece, std::size_t& textEnd) {
         const std::size_t reach = stream_.NeedleSize() - 1;
-        if (normalizedBytes_ != nullptr || !bytesCanHit_ || reach >= kNulAtStartBytes ||
-            UntilNul(bytes, std::min(count, kNulAtStartBytes)) < kNulAtStartBytes) {
-            textEnd = UntilNul(bytes, count);
-            return FeedBytes(bytes, textEnd);
+        const bool normalizes = normalizedBytes_ != nullptr || normalizedUnits_ != nullptr;
+        if (normalizes || !bytesCanHit_ || reach >= kNulAtStartUnits ||
+            UntilNul(units, std::min(count, kNulAtStartUnits)) < kNulAtStartUnits) {
+            textEnd = UntilNul(units, count);
+            return Feed(units, textEnd);
         }
         // The part a hit from the previous piece may end in holds no NUL.
-        if (state_ > 0 && stream_.Advance(state_, bytes, reach)) return true;
-        const std::size_t hitEnd = bytes_.EndOfFirst(bytes, count);
+        if (state_ > 0 && stream_.Advance(state_, units, reach)) return true;
+        const std::size_t hitEnd = bytes_.EndOfFirst(reinterpret_cast<const unsigned char*>(units), count * sizeof(Unit));
         if (hitEnd != ByteSearcher::kNowhere) {
-            // A hit holds no NUL: it is in the text unless one stands before it.
-            textEnd = UntilNul(bytes, hitEnd);
-            if (textEnd == hitEnd) return true;
-            return false;  // the first hit is past the text's end, and so is every other
+            // A hit holds no NUL: it is in the text unless one stands before
+            // it, and then so does every other.
+            textEnd = UntilNul(units, hitEnd / sizeof(Unit));
+            return textEnd == hitEnd / sizeof(Unit);
         }
         if (lastPiece) return false;
-        textEnd = UntilNul(bytes, count);
+        textEnd = UntilNul(units, count);
         const std::size_t tail = std::min(textEnd, reach);
         state_ = 0;
-        stream_.Advance(state_, bytes + textEnd - tail, tail);
+        stream_.Advance(state_, units + textEnd - tail, tail);
         return false;
     }
+
+    bool Feed(const unsigned char* bytes, std::size_t count) { return FeedBytes(bytes, count); }
+    bool Feed(const char16_t* units, std::size_t count) { return FeedUnits(units, count); }
 
     // The text has ended (at its first NUL or at the end of the file); true
     // when the CR LF that completes its last line makes the hit.
@@ -191,6 +198,13 @@ TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCas
     // With every surrogate paired, the host form is the plain UTF-8.
     if (utf8Bytes_) utf8Needle_ = ByteSearcher(HostBytesFromText(searchText_), ignoreCase_);
     unitNeedle_ = KmpMatcher(searchText_, ignoreCase_);
+    // Folding folds a byte A-Z wherever it stands in a unit.
+    utf16Bytes_ = canOccur_ && !hasLineEnd_ && (!ignoreCase_ || asciiNeedle_);
+    if (utf16Bytes_) {
+        std::string unitBytes(searchText_.size() * sizeof(char16_t), '\0');
+        std::memcpy(unitBytes.data(), searchText_.data(), unitBytes.size());
+        utf16Needle_ = ByteSearcher(std::move(unitBytes), ignoreCase_, Units::TwoBytes);
+    }
 }
 
 const TextMatcher::CodePagePlan& TextMatcher::PlanForCodePage() {
@@ -264,7 +278,7 @@ bool TextMatcher::ScanStrictUtf8(ChunkReader& reader, std::size_t filled, std::s
         if (!hit) {
             std::size_t text = valid - from;
             if (utf8Bytes_) {
-                hit = search.FeedBytesUntilNul(data + from, valid - from, last, text);
+                hit = search.FeedUntilNul(data + from, valid - from, last, text);
             } else {
                 text = UntilNul(data + from, valid - from);
                 DecodeStrictUtf8(data + from, text, buffers_->decoded);
@@ -309,7 +323,7 @@ bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
         const std::size_t cut = last ? filled : CodePageCut(*plan.traits, data, filled);
         if (cut > 0 && plan.bytesDecide) {
             std::size_t text = cut;
-            if (search.FeedBytesUntilNul(data, cut, last, text)) return true;
+            if (search.FeedUntilNul(data, cut, last, text)) return true;
             if (!last && text < cut) return search.Finish();
         } else if (cut > 0) {
             const std::size_t text = UntilNul(data, cut);
@@ -336,16 +350,16 @@ bool TextMatcher::ScanAnsiCodePage(ChunkReader& reader, std::size_t filled) {
 }
 
 bool TextMatcher::ScanUtf16(ChunkReader& reader, std::size_t filled, const DecodingChoice& choice) {
-    PieceSearch search(unitNeedle_, utf8Needle_, false, nullptr, hasLineEnd_ ? &normalizedUnits_ : nullptr);
+    PieceSearch search(unitNeedle_, utf16Needle_, utf16Bytes_, nullptr, hasLineEnd_ ? &normalizedUnits_ : nullptr);
     std::size_t from = choice.markLength;
     for (;;) {
         const bool last = reader.AtEnd();
         // Whole pairs only; a last odd byte of the file is ignored.
         const std::size_t pairs = (filled - from) / 2;
         decoder_.Decode(choice.decoding, reader.Data() + from, pairs * 2, buffers_->decoded);
-        const std::size_t units = UntilNul(buffers_->decoded);
-        if (search.FeedUnits(buffers_->decoded.data(), units)) return true;
-        if (units < buffers_->decoded.size() || last) return search.Finish();
+        std::size_t units = pairs;
+        if (search.FeedUntilNul(buffers_->decoded.data(), pairs, last, units)) return true;
+        if (last || units < pairs) return search.Finish();
         filled = reader.Fill(filled - from - pairs * 2);
         from = 0;
     }

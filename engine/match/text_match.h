@@ -124,6 +124,8 @@ private:
     bool hasLineEnd_ = false;      // CR or LF: the text's line ends need their CR LF form
     ByteSearcher utf8Needle_;      // the search text in UTF-8, for byte text
     KmpMatcher unitNeedle_;        // the search text, for decoded text
+    ByteSearcher utf16Needle_;     // its units' bytes, for UTF-16 text (see utf16Bytes_)
+    bool utf16Bytes_ = false;      // UTF-16 text is searched as bytes: no line end, and ASCII if folded
     Decoder decoder_;
     int codePage_;
     CodePagePlan plan_;
