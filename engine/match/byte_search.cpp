@@ -188,24 +188,52 @@ __attribute__((target("avx2"))) ByteSearcher::Outcome ByteSearcher::ScanAvx2(con
     const __m256i want2 = _mm256_set1_epi8(static_cast<char>(pair_.byte2));
     const __m256i force1 = _mm256_set1_epi8(static_cast<char>(pair_.force1));
     const __m256i force2 = _mm256_set1_epi8(static_cast<char>(pair_.force2));
-    auto candidates = [&](std::size_t at) __attribute__((target("avx2"))) {
+    auto first = [&](std::size_t at) __attribute__((target("avx2"))) {
         const __m256i at1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + rare1_));
-        const __m256i at2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + rare2_));
-        return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(at1, force1), want1),
-                                _mm256_cmpeq_epi8(_mm256_or_si256(at2, force2), want2));
+        return _mm256_cmpeq_epi8(_mm256_or_si256(at1, force1), want1);
     };
-    std::size_t start = scan.next;
-    for (; start + 64 <= last + 1; start += 64) {
-        const __m256i c0 = candidates(start);
-        const __m256i c1 = candidates(start + 32);
-        if (_mm256_testz_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c0, c1))) continue;
+    auto second = [&](std::size_t at) __attribute__((target("avx2"))) {
+        const __m256i at2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + rare2_));
+        return _mm256_cmpeq_epi8(_mm256_or_si256(at2, force2), want2);
+    };
+    auto none = [](__m256i c0, __m256i c1) __attribute__((target("avx2"))) {
+        const __m256i any = _mm256_or_si256(c0, c1);
+        return _mm256_testz_si256(any, any) != 0;
+    };
+    auto check = [&](std::size_t at, __m256i c0, __m256i c1) __attribute__((target("avx2"))) {
         const std::uint64_t mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(c0))) |
                                    static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(c1))) << 32;
-        const Outcome outcome = CheckAll(bytes, start, mask, scan);
+        return CheckAll(bytes, at, mask, scan);
+    };
+    // While the rarest byte is rare in the text, it alone is looked at, and
+    // the second only in a round where it stands; once it stands in more
+    // than one round in eight, both are looked at in every round.
+    std::size_t start = scan.next;
+    const std::size_t from = start;
+    std::size_t found = 0;
+    bool both = false;
+    for (;; start += 64) {
+        __m256i c0, c1;
+        // Up to the next round with a candidate, calling nothing, so that
+        // the vectors wanted stay in registers.
+        for (;; start += 64) {
+            if (start + 64 > last + 1) {
+                scan.next = start;
+                return Outcome::NoHitYet;
+            }
+            c0 = first(start);
+            c1 = first(start + 32);
+            if (!both) {
+                if (none(c0, c1)) continue;
+                both = ++found > (start - from) / 512 + 4;
+            }
+            c0 = _mm256_and_si256(c0, second(start));
+            c1 = _mm256_and_si256(c1, second(start + 32));
+            if (!none(c0, c1)) break;
+        }
+        const Outcome outcome = check(start, c0, c1);
         if (outcome != Outcome::NoHitYet) return outcome;
     }
-    scan.next = start;
-    return Outcome::NoHitYet;
 }
 #endif
 
