@@ -203,6 +203,12 @@ void WalkTree::Fill(Folder& folder, FolderListing&& listing, std::shared_ptr<con
     folder.listing = std::move(listing);
     folder.handle = std::move(handle);
     const FolderListing& listed = folder.listing;
+    // One allocation each, not one for every doubling.
+    const auto subfolders = static_cast<std::size_t>(std::count_if(
+        listed.entries.begin(), listed.entries.end(), [](const ListedEntry& entry) { return entry.kind == EntryKind::Folder; }));
+    folder.order.reserve(listed.entries.size());
+    folder.subfolders.reserve(subfolders);
+    folder.files.reserve(listed.entries.size() - subfolders);
     for (std::uint32_t i = 0; i < listed.entries.size(); ++i) {
         const ListedEntry& entry = listed.entries[i];
         if (entry.kind == EntryKind::Folder) {
