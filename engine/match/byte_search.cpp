@@ -266,14 +266,14 @@ std::size_t ByteSearcher::FallBackToKmp(const unsigned char* bytes, std::size_t 
 
 std::size_t ByteSearcher::EndOfOneByte(const unsigned char* bytes, std::size_t size) const {
     const unsigned char b = static_cast<unsigned char>(needle_[0]);
-    const void* found = std::memchr(bytes, b, size);
+    const auto* found = static_cast<const unsigned char*>(std::memchr(bytes, b, size));
     if (fold_ && IsLowerLetter(b)) {
         // The first of either case: the other is looked for only before it.
-        const std::size_t before = found == nullptr ? size : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
-        const void* upper = std::memchr(bytes, b - 32, before);
+        const std::size_t before = found == nullptr ? size : static_cast<std::size_t>(found - bytes);
+        const auto* upper = static_cast<const unsigned char*>(std::memchr(bytes, b - 32, before));
         if (upper != nullptr) found = upper;
     }
-    return found == nullptr ? kNowhere : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes) + 1;
+    return found == nullptr ? kNowhere : static_cast<std::size_t>(found - bytes) + 1;
 }
 
 std::size_t ByteSearcher::EndOfFirst(const unsigned char* bytes, std::size_t size) const {

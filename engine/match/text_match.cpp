@@ -129,7 +129,8 @@ public:
         }
         // The part a hit from the previous piece may end in holds no NUL.
         if (state_ > 0 && stream_.Advance(state_, units, reach)) return true;
-        const std::size_t hitEnd = bytes_.EndOfFirst(reinterpret_cast<const unsigned char*>(units), count * sizeof(Unit));
+        const auto* bytes = reinterpret_cast<const unsigned char*>(units);
+        const std::size_t hitEnd = bytes_.EndOfFirst(bytes, count * sizeof(Unit));
         if (hitEnd != ByteSearcher::kNowhere) {
             // A hit holds no NUL: it is in the text unless one stands before
             // it, and then so does every other.

@@ -204,8 +204,9 @@ void WalkTree::Fill(Folder& folder, FolderListing&& listing, std::shared_ptr<con
     folder.handle = std::move(handle);
     const FolderListing& listed = folder.listing;
     // One allocation each, not one for every doubling.
-    const auto subfolders = static_cast<std::size_t>(std::count_if(
-        listed.entries.begin(), listed.entries.end(), [](const ListedEntry& entry) { return entry.kind == EntryKind::Folder; }));
+    const auto isFolder = [](const ListedEntry& entry) { return entry.kind == EntryKind::Folder; };
+    const auto subfolders =
+        static_cast<std::size_t>(std::count_if(listed.entries.begin(), listed.entries.end(), isFolder));
     folder.order.reserve(listed.entries.size());
     folder.subfolders.reserve(subfolders);
     folder.files.reserve(listed.entries.size() - subfolders);
