@@ -88,6 +88,15 @@ std::string Content(std::mt19937& random, std::size_t& largeFiles) {
 void MakeTree(const TempFolder& tree, std::mt19937& random, int files) {
     std::vector<std::string> folders{""};
     std::size_t largeFiles = 0;
+    // A chain of folders, one below the other, that the files may fall in.
+    if (files >= 60) {
+        std::string chain;
+        for (int level = 0; level < 24; ++level) {
+            chain += "c" + std::to_string(level) + "/";
+            folders.push_back(chain);
+        }
+        tree.MakeFolder(chain);
+    }
     for (int i = 0; i < files; ++i) {
         if (random() % 12 == 0) {
             folders.push_back(folders[random() % folders.size()] + "d" + std::to_string(i) + "/");
@@ -117,7 +126,7 @@ TEST(ParallelSearch, GivesTheListOfTheWalkAloneAtAnyNumberOfWorkers) {
             const std::vector<std::u16string> expected = ByMatchFile(tree.path(), text, ignoreCase);
             const Outcome alone = Searched(tree.path(), text, ignoreCase, 1);
             ASSERT_EQ(alone.hits, expected) << files << " files";
-            for (int workers = 2; workers <= 8; ++workers) {
+            for (const int workers : {2, 3, 4, 5, 6, 7, 8, 64}) {
                 const Outcome parallel = Searched(tree.path(), text, ignoreCase, workers);
                 ASSERT_EQ(parallel.hits, expected) << workers << " workers, " << files << " files";
                 EXPECT_EQ(parallel.problems, alone.problems) << workers << " workers";
