@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -33,11 +32,17 @@ std::size_t Expected(const std::string& text, const std::string& needle, bool fo
 class ByteSearch : public ::testing::TestWithParam<VectorWidth> {
 protected:
     std::size_t EndOfFirst(const std::string& text, const std::string& needle, bool fold) const {
-        const ByteSearcher searcher(fold ? Lower(needle) : needle, fold, Units::Bytes, GetParam());
+        const ByteSearcher searcher(fold ? Lower(needle) : needle, fold, GetParam());
         return searcher.EndOfFirst(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
     bool Occurs(const std::string& text, const std::string& needle, bool fold) const {
         return EndOfFirst(text, needle, fold) != ByteSearcher::kNowhere;
+    }
+    // Where the first occurrence of `needle` in the bytes of `text` ends, in
+    // bytes.
+    std::size_t EndOfFirstInUnits(const std::u16string& text, const std::u16string& needle, bool fold) const {
+        const ByteSearcher searcher(std::u16string_view(needle), fold, GetParam());
+        return searcher.EndOfFirst(reinterpret_cast<const unsigned char*>(text.data()), text.size() * 2);
     }
 };
 
@@ -118,13 +123,9 @@ TEST_P(ByteSearch, TwoByteUnitsAgreeWithFindOnTheUnits) {
         const bool ascii = std::all_of(needle.begin(), needle.end(), [](char16_t u) { return u < 0x80; });
         const bool fold = ascii && random() % 2 == 0;
         if (fold) needle = lower(needle);
-        std::string needleBytes(needle.size() * 2, '\0');
-        std::memcpy(needleBytes.data(), needle.data(), needleBytes.size());
-        const ByteSearcher searcher(needleBytes, fold, Units::TwoBytes, GetParam());
         const std::size_t at = (fold ? lower(text) : text).find(needle);
         const std::size_t expected = at == std::u16string::npos ? ByteSearcher::kNowhere : 2 * (at + needle.size());
-        ASSERT_EQ(searcher.EndOfFirst(reinterpret_cast<const unsigned char*>(text.data()), text.size() * 2), expected)
-            << round << " fold " << fold;
+        ASSERT_EQ(EndOfFirstInUnits(text, needle, fold), expected) << round << " fold " << fold;
     }
 }
 
@@ -146,15 +147,10 @@ TEST_P(ByteSearch, RepetitiveTextTakesTheLinearFallback) {
     std::u16string units;
     while (units.size() < (1u << 16)) units += u"ab";
     const std::u16string unitNeedle = u"baaaa";
-    std::string needleBytes(unitNeedle.size() * 2, '\0');
-    std::memcpy(needleBytes.data(), unitNeedle.data(), needleBytes.size());
-    const ByteSearcher searcher(needleBytes, false, Units::TwoBytes, GetParam());
     for (const std::size_t at : {std::size_t{100}, std::size_t{30001}, units.size() - unitNeedle.size()}) {
         std::u16string withHit = units;
         withHit.replace(at, unitNeedle.size(), unitNeedle);
-        EXPECT_EQ(searcher.EndOfFirst(reinterpret_cast<const unsigned char*>(withHit.data()), withHit.size() * 2),
-                  2 * (at + unitNeedle.size()))
-            << at;
+        EXPECT_EQ(EndOfFirstInUnits(withHit, unitNeedle, false), 2 * (at + unitNeedle.size())) << at;
     }
 }
 

@@ -50,19 +50,35 @@ constexpr std::array<unsigned char, 256> kByteCommonness = MakeByteCommonness();
 // quick scan; keeps repetitive text linear.
 constexpr std::size_t kCheckAllowance = 1024;
 
+// Widened bytes above 0x7F must stay bytes, not sign-extended chars.
+std::u16string UnitsOfBytes(const std::string& bytes) {
+    std::u16string units;
+    for (const char c : bytes) units.push_back(static_cast<unsigned char>(c));
+    return units;
+}
+
+std::string BytesOfUnits(std::u16string_view units) {
+    std::string bytes(units.size() * sizeof(char16_t), '\0');
+    std::memcpy(bytes.data(), units.data(), bytes.size());
+    return bytes;
+}
+
 }  // namespace
 
-ByteSearcher::ByteSearcher(std::string needle, bool foldAsciiCase, Units units, VectorWidth width)
-    : needle_(std::move(needle)), fold_(foldAsciiCase), twoByteUnits_(units == Units::TwoBytes) {
-    std::u16string kmpUnits;
-    if (twoByteUnits_) {
-        kmpUnits.resize(needle_.size() / 2);
-        std::memcpy(kmpUnits.data(), needle_.data(), kmpUnits.size() * 2);
-    } else {
-        // Widened bytes above 0x7F must stay bytes, not sign-extended chars.
-        for (const char c : needle_) kmpUnits.push_back(static_cast<unsigned char>(c));
-    }
-    kmp_ = KmpMatcher(std::move(kmpUnits), foldAsciiCase);
+ByteSearcher::ByteSearcher(std::string needle, bool foldAsciiCase, VectorWidth width)
+    : needle_(std::move(needle)), fold_(foldAsciiCase), kmp_(UnitsOfBytes(needle_), foldAsciiCase) {
+    Prepare(width);
+}
+
+ByteSearcher::ByteSearcher(std::u16string_view units, bool foldAsciiCase, VectorWidth width)
+    : needle_(BytesOfUnits(units)),
+      fold_(foldAsciiCase),
+      kmp_(std::u16string(units), foldAsciiCase),
+      twoByteUnits_(true) {
+    Prepare(width);
+}
+
+void ByteSearcher::Prepare(VectorWidth width) {
     if (needle_.size() >= 2) ChooseRarePair();
 #if defined(TEXTSEARCH_HAS_AVX2_SCAN)
     __builtin_cpu_init();

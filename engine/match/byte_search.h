@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "match/kmp.h"
 
@@ -20,20 +21,19 @@ namespace textsearch {
 // that has wider vectors).
 enum class VectorWidth { Widest, Sixteen };
 
-// What the needle and the buffer are made of: bytes, or the two-byte units
-// of UTF-16 in the host's order. Occurrences of two-byte units start at even
-// offsets only, and their buffer must be the storage of char16_t units.
-enum class Units { Bytes, TwoBytes };
-
 class ByteSearcher {
 public:
     ByteSearcher() = default;
 
     // With `foldAsciiCase`, A-Z in the buffer match a-z in the needle, which
-    // is then expected in lower case; no other byte is folded (so with
-    // two-byte units every unit of a folded needle must be ASCII).
-    ByteSearcher(std::string needle, bool foldAsciiCase, Units units = Units::Bytes,
-                 VectorWidth width = VectorWidth::Widest);
+    // is then expected in lower case; no other byte is folded.
+    ByteSearcher(std::string needle, bool foldAsciiCase, VectorWidth width = VectorWidth::Widest);
+
+    // A needle of UTF-16 units, looked for in the bytes of units in the
+    // host's order: an occurrence starts at an even offset only, and the
+    // buffer must be the storage of char16_t units. Folding folds a byte
+    // A-Z wherever it stands, so every unit of a folded needle must be ASCII.
+    ByteSearcher(std::u16string_view units, bool foldAsciiCase, VectorWidth width = VectorWidth::Widest);
 
     // True when the needle occurs in the `size` bytes at `bytes`. An empty
     // needle occurs everywhere.
@@ -65,6 +65,7 @@ private:
         unsigned char force1, force2;  // 0x20 for a folded letter, else 0
     };
 
+    void Prepare(VectorWidth width);
     void ChooseRarePair();
     std::size_t EndOfOneByte(const unsigned char* bytes, std::size_t size) const;
     Outcome ScanVector(const unsigned char* bytes, std::size_t size, Scan& scan) const;
@@ -82,8 +83,8 @@ private:
     std::size_t rare2_ = 0;
     RarePair pair_{};
     KmpMatcher kmp_;
-    bool wideVectors_ = false;  // the processor has AVX2
     bool twoByteUnits_ = false;
+    bool wideVectors_ = false;  // the processor has AVX2
 };
 
 }  // namespace textsearch

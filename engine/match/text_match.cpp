@@ -201,11 +201,7 @@ TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCas
     unitNeedle_ = KmpMatcher(searchText_, ignoreCase_);
     // Folding folds a byte A-Z wherever it stands in a unit.
     utf16Bytes_ = canOccur_ && !hasLineEnd_ && (!ignoreCase_ || asciiNeedle_);
-    if (utf16Bytes_) {
-        std::string unitBytes(searchText_.size() * sizeof(char16_t), '\0');
-        std::memcpy(unitBytes.data(), searchText_.data(), unitBytes.size());
-        utf16Needle_ = ByteSearcher(std::move(unitBytes), ignoreCase_, Units::TwoBytes);
-    }
+    if (utf16Bytes_) utf16Needle_ = ByteSearcher(std::u16string_view(searchText_), ignoreCase_);
 }
 
 const TextMatcher::CodePagePlan& TextMatcher::PlanForCodePage() {
