@@ -224,7 +224,11 @@ TEST(TextMatcher, AgreesWithTheLiteralPathOnRandomCases) {
 TEST(TextMatcher, AgreesWithTheLiteralPathWhereALateNulEndsTheText) {
     TempFolder folder;
     const std::string path = folder / "f";
-    const std::u16string searchTexts[] = {u"needle", u"n", u"N", u"ne", u"eedl", u"needle needle needle"};
+    // Also a line end, which puts the text's line ends in CR LF form, and a
+    // letter that is not ASCII, which its bytes cannot decide.
+    const std::u16string searchTexts[] = {u"needle", u"n", u"N", u"ne", u"eedl", u"needle needle needle",
+                                          u"needle\n", u"n\u00E9"};
+    const std::string hitTexts[] = {"needle", "NEEDLE", "needle\n", "needle\r\n", "n\xE9"};
     const std::size_t chunkSizes[] = {0, 255, 256, 257, 300, 600, 1000};
     const int codePages[] = {1252, 936, 1251};
     std::mt19937 random(777);
@@ -235,7 +239,7 @@ TEST(TextMatcher, AgreesWithTheLiteralPathWhereALateNulEndsTheText) {
         const std::string filler = "abcdefghijklmopqrstuvwxyz \n";  // no 'n', which the hits bring
         for (char& b : c.bytes) b = filler[random() % filler.size()];
         c.searchText = searchTexts[random() % std::size(searchTexts)];
-        const std::string hit = random() % 2 ? "needle" : "NEEDLE";
+        const std::string& hit = hitTexts[random() % std::size(hitTexts)];
         for (int hits = static_cast<int>(random() % 3); hits > 0; --hits) {
             c.bytes.replace(random() % (size - hit.size()), hit.size(), hit);
         }

@@ -122,9 +122,10 @@ public:
     bool FeedUntilNul(const Unit* units, std::size_t count, bool lastPiece, std::size_t& textEnd) {
         const std::size_t reach = stream_.NeedleSize() - 1;
         const bool normalizes = normalizedBytes_ != nullptr || normalizedUnits_ != nullptr;
-        if (normalizes || !bytesCanHit_ || reach >= kNulAtStartUnits ||
-            UntilNul(units, std::min(count, kNulAtStartUnits)) < kNulAtStartUnits) {
-            textEnd = UntilNul(units, count);
+        const std::size_t start = std::min(count, kNulAtStartUnits);
+        const std::size_t nulAtStart = UntilNul(units, start);
+        if (normalizes || !bytesCanHit_ || reach >= kNulAtStartUnits || nulAtStart < kNulAtStartUnits) {
+            textEnd = nulAtStart < start ? nulAtStart : start + UntilNul(units + start, count - start);
             return Feed(units, textEnd);
         }
         // The part a hit from the previous piece may end in holds no NUL.
