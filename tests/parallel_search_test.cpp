@@ -27,6 +27,7 @@
 #include "fuse_mount.h"
 #endif
 #include "page_cache.h"
+#include "random_tree.h"
 #include "search/runner.h"
 #include "search_outcome.h"
 #include "search/search_run.h"
@@ -60,67 +61,11 @@ std::vector<std::u16string> ByMatchFile(const std::string& folder, const std::u1
     return hits.lines;
 }
 
-// File contents: the word in every decoding, or not at all.
-std::string Content(std::mt19937& random, std::size_t& largeFiles) {
-    static const std::string kinds[] = {
-        "a needle here\n",
-        "A NEEDLE in capitals\r\n",
-        "no such word\n",
-        "\xEF\xBB\xBF" "needle in UTF-8 with a mark\n",
-        "\xFF\xFE" "n\0e\0e\0d\0l\0e\0"s,
-        "\xFE\xFF" "\0n\0e\0e\0d\0l\0e"s,
-        "need\0le"s,
-        "needle \xFF ill-formed for UTF-8",
-        "caf\xE9 needle in a code page",
-        "",
-    };
-    std::string content = kinds[random() % std::size(kinds)];
-    // A few large files, read in many pieces, the word at the end or nowhere.
-    if (largeFiles < 3 && random() % 40 == 0) {
-        ++largeFiles;
-        std::string large(600000 + random() % 100000, 'x');
-        for (std::size_t i = 80; i < large.size(); i += 81) large[i] = '\n';
-        return large + (random() % 2 == 0 ? "needle" : "haystack");
-    }
-    return content;
-}
-
-void MakeTree(const TempFolder& tree, std::mt19937& random, int files) {
-    std::vector<std::string> folders{""};
-    std::size_t largeFiles = 0;
-    // A chain of folders, one below the other, that the files may fall in.
-    if (files >= 60) {
-        std::string chain;
-        for (int level = 0; level < 24; ++level) {
-            chain += "c" + std::to_string(level) + "/";
-            folders.push_back(chain);
-        }
-        tree.MakeFolder(chain);
-    }
-    for (int i = 0; i < files; ++i) {
-        if (random() % 12 == 0) {
-            folders.push_back(folders[random() % folders.size()] + "d" + std::to_string(i) + "/");
-            tree.MakeFolder(folders.back());
-        }
-        const std::string& folder = folders[random() % folders.size()];
-        tree.Write(folder + "f" + std::to_string(i) + ".txt", Content(random, largeFiles));
-    }
-#ifndef _WIN32
-    const std::string& some = folders[random() % folders.size()];
-    symlink("nowhere", (tree / (some + "dangling.txt")).c_str());
-    mkfifo((tree / (some + "pipe.txt")).c_str(), 0600);
-    // Never from the top folder, whose ".." lies outside the tree.
-    if (folders.size() > 1) symlink("..", (tree / (folders.back() + "up")).c_str());
-    symlink((tree / folders[random() % folders.size()]).c_str(), (tree / "across").c_str());
-    tree.Write(folders[random() % folders.size()] + "\xD6\xD0\xCE\xC4.txt", "needle under a GBK name");
-#endif
-}
-
 TEST(ParallelSearch, GivesTheListOfTheWalkAloneAtAnyNumberOfWorkers) {
     std::mt19937 random(5150);
     for (const int files : {1, 3, 60, 300, 5000}) {
         TempFolder tree;
-        MakeTree(tree, random, files);
+        testing::MakeRandomTree(tree, random, files);
         for (const bool ignoreCase : {false, true}) {
             const std::u16string text = ignoreCase ? u"NEEDLE" : u"needle";
             const std::vector<std::u16string> expected = ByMatchFile(tree.path(), text, ignoreCase);
@@ -272,7 +217,7 @@ TEST(ParallelSearch, OnAShareTheThreadsStayWithinTheirBound) {
 TEST(ParallelSearch, GivesTheListOfTheWalkAloneWhenReadsWaitForTheDisk) {
     std::mt19937 random(8086);
     TempFolder tree;
-    MakeTree(tree, random, 400);
+    testing::MakeRandomTree(tree, random, 400);
     const std::vector<std::u16string> expected = ByMatchFile(tree.path(), u"needle", false);
     const Outcome alone = Searched(tree.path(), u"needle", false, 1);
     ASSERT_EQ(alone.hits, expected);
@@ -361,7 +306,7 @@ void ExpectOnlyTheChurnedAnswersToChange(const TempFolder& tree, const std::stri
 TEST(ParallelSearch, FilesThatChangeDuringTheSearchChangeOnlyTheirOwnAnswers) {
     std::mt19937 random(2718);
     TempFolder tree;
-    MakeTree(tree, random, 400);
+    testing::MakeRandomTree(tree, random, 400);
     ExpectOnlyTheChurnedAnswersToChange(tree, tree.path(), [&tree] { return testing::EvictFromPageCache(tree.path()); });
 }
 
@@ -374,7 +319,7 @@ TEST(ParallelSearch, FilesThatChangeDuringTheSearchChangeOnlyTheirOwnAnswers) {
 TEST(ParallelSearch, OnAShareGivesTheListOfTheWalkAlone) {
     std::mt19937 random(1729);
     TempFolder tree;
-    MakeTree(tree, random, 600);
+    testing::MakeRandomTree(tree, random, 600);
     const TempFolder mountPoint;
     const testing::FuseMount share(TEXTSEARCH_SHARE_FS_PATH,
                                    {tree.path(), mountPoint.path(), "--round-trip-ms", "0.5", "--stats", "/dev/null"}, mountPoint.path());
@@ -463,8 +408,10 @@ private:
 // where it cannot be.
 void ExpectFoldersChangedWhileTheWalkIsHeldListedAsTheyAreThen(
     const TempFolder& tree, const std::function<std::shared_ptr<const std::string>()>& searchedFolder) {
-    // More files than the search keeps listed and not handed on.
-    constexpr int kHeldFiles = static_cast<int>(kWindowFiles) + 104;
+    // More files than the window the search is given here holds, twice
+    // over (some 32 bytes of it each); on a share, many round trips.
+    constexpr int kHeldFiles = 4200;
+    constexpr std::size_t kWindowBytes = 64 << 10;
     constexpr int kChanged = 4;
     tree.MakeFolder("p");
     tree.MakeFolder("q");
@@ -513,8 +460,9 @@ void ExpectFoldersChangedWhileTheWalkIsHeldListedAsTheyAreThen(
         if (searched == nullptr) GTEST_SKIP() << "the tree cannot be searched afresh here";
         HeldAtFirstHit hits(change);
         ProblemLog problems;
-        Search(SearchSettings{u"needle", false, false, SystemAnsiCodePage(), workers}, hits, &problems)
-            .Run(U16(*searched), u"*.*");
+        MakeParallelRunner(SearchSettings{u"needle", false, false, SystemAnsiCodePage(), workers}, hits, &problems,
+                           kWindowBytes)
+            ->Run(U16(*searched), u"*.*");
         const Outcome alone = testing::Rerooted(Searched(tree.path(), u"needle", false, 1), tree.path(), *searched);
         EXPECT_EQ(hits.lines.size(), alone.hits.size()) << workers << " workers";
         EXPECT_EQ(hits.lines, alone.hits) << workers << " workers";
@@ -623,7 +571,7 @@ TEST(ParallelSearch, ProblemsComeInWalkOrderWithTheHits) {
     // A sink that notes hits into the same log as the problems.
     TempFolder tree;
     std::mt19937 random(77);
-    MakeTree(tree, random, 200);
+    testing::MakeRandomTree(tree, random, 200);
     struct Log : TResultLines, ProblemLog {
         void Clear() override {}
         void Append(const std::u16string& line) override { told.push_back("hit " + U8(line)); }

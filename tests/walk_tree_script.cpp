@@ -6,6 +6,7 @@
 
 #include "search/walk_tree.h"
 #include "textsearch/host_path.h"
+#include "walk/listing.h"
 
 namespace textsearch::testing {
 
@@ -144,6 +145,8 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
     std::vector<WalkTree::Folder*> listing;
     std::vector<WalkTree::FileRun> deciding;
     std::vector<WalkTree::Delivery> deliveries;
+    deliveries.reserve(1 + choose() % 8);  // handed on a few at a time
+    std::vector<WalkTree::Decision> decisions;
     std::u16string scratch;
     std::vector<std::string> told;
     // Each step does the piece of work chosen when it can be done, else the
@@ -160,12 +163,21 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
         deciding.push_back(tree.TakeFiles(1 + choose() % 4, choose() % 2 == 0));
         return true;
     };
+    std::vector<WalkTree::Folder*> listedAgain;  // once each at most
     const auto list = [&] {
         if (listing.empty()) return false;
         const std::size_t i = choose() % listing.size();
-        const FolderPlace place = tree.PlaceOf(*listing[i]);
-        tree.Fill(*listing[i], ListingOf(FolderAt(start, place.path, byInode)), nullptr, scratch);
-        tree.Listed(*listing[i]);
+        WalkTree::Folder* const folder = listing[i];
+        const FolderPlace place = tree.PlaceOf(*folder);
+        FolderListing listed = ListingOf(FolderAt(start, place.path, byInode));
+        // Now and then memory runs out for a first listing, part way.
+        const bool again = std::find(listedAgain.begin(), listedAgain.end(), folder) != listedAgain.end();
+        if (!again && choose() % 6 == 0) {
+            listed.entries.resize(listed.entries.size() / 2);
+            listed.code = OutOfMemoryCode();
+        }
+        tree.Fill(*folder, std::move(listed), nullptr, scratch);
+        tree.Listed(*folder);
         listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
     };
@@ -176,20 +188,43 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
         // Now and then a run gives the files it has not decided back, as a
         // slow one does, when nothing of its folder was taken after it.
         if (run.count > 1 && choose() % 3 == 0) tree.GiveBack(run, 1 + choose() % (run.count - 1));
-        for (std::uint32_t file = 0; file < run.count; ++file) {
+        // The files decided in any order.
+        std::vector<std::uint32_t> files(run.count);
+        for (std::uint32_t file = 0; file < run.count; ++file) files[file] = file;
+        for (std::size_t k = files.size(); k > 1; --k) std::swap(files[k - 1], files[choose() % k]);
+        for (const std::uint32_t file : files) {
             const std::u16string name(tree.NameOf(run, file));
-            WalkTree::Answer& answer = tree.AnswerOf(run, file);
-            answer.hit = name.ends_with(u".hit");
-            if (name.ends_with(u".bad")) answer.failure = std::make_exception_ptr(kFailureCode);
-            if (answer.hit || answer.failure) answer.path = tree.PathOf(run) + kPathSeparator + name;
+            WalkTree::Decision decision;
+            decision.file = file;
+            decision.hit = name.ends_with(u".hit");
+            if (name.ends_with(u".bad")) decision.failure = std::make_exception_ptr(kFailureCode);
+            if (choose() % 7 == 0) {
+                // Memory ran out: decided again when handed on.
+                decisions.push_back(WalkTree::Decision{file, false, nullptr, true, u""});
+            } else if (decision.hit || decision.failure) {
+                decision.path = tree.PathOf(run) + kPathSeparator + name;
+                decisions.push_back(std::move(decision));
+            }
         }
-        tree.Decided(run);
+        tree.Decided(run, decisions);
         deciding.erase(deciding.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
     };
     const std::function<bool()> pieces[] = {takeFolder, takeFiles, list, decide};
     std::size_t inHand = 0;  // files taken to hand on, not yet handed on
     while (!tree.Over()) {
+        if (tree.HeadReady()) {
+            std::shared_ptr<const SharedFolder> parentHandle;
+            if (WalkTree::Folder* again = tree.TakeFolderToListAgain(parentHandle)) {
+                if (std::find(listedAgain.begin(), listedAgain.end(), again) != listedAgain.end()) {
+                    told.push_back("listed again twice: " + HostBytesFromText(tree.PlaceOf(*again).path));
+                    break;
+                }
+                listedAgain.push_back(again);
+                listing.push_back(again);
+                continue;
+            }
+        }
         const unsigned choice = choose() % 5;
         bool done = false;
         if (choice < 4) {
@@ -200,12 +235,21 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
         // caller does while the others go on.
         tree.HandedOn(inHand);
         const std::size_t handed = tree.TakeDeliveries(deliveries);
-        for (const WalkTree::Delivery& delivery : deliveries) told.push_back(Told(delivery));
+        for (WalkTree::Delivery& delivery : deliveries) {
+            if (delivery.kind == WalkTree::Delivery::Kind::TryAgain) {
+                // Decided again, as the caller's thread does.
+                if (delivery.path.ends_with(u".hit")) delivery.kind = WalkTree::Delivery::Kind::Hit;
+                if (delivery.path.ends_with(u".bad")) delivery.kind = WalkTree::Delivery::Kind::FileFailed;
+                if (delivery.kind == WalkTree::Delivery::Kind::TryAgain) continue;  // a miss
+            }
+            told.push_back(Told(delivery));
+        }
+        // A folder's failure passes no file.
+        const bool moved = handed > 0 || inHand > 0 || !deliveries.empty();
         deliveries.clear();
-        const bool moved = handed > 0 || inHand > 0;
         inHand = handed;
         if (!tree.Over() && !moved && listing.empty() && deciding.empty() && !tree.HasFiles() &&
-            !tree.HasFolderToTake()) {
+            !tree.HasFolderToTake() && !tree.HeadReady()) {
             told.push_back("stuck: nothing to take, nothing in hand, and the head does not move");
             break;
         }

@@ -38,9 +38,10 @@ std::unique_ptr<FakeFolder> MakeFakeTree(const Choices& choose, std::size_t most
 // under it); a link back into a folder being walked is not followed.
 std::vector<std::string> WalkedAlone(const FakeFolder& start);
 
-// The same from the walk's tree with a window of `window` files, its
+// The same from the walk's tree with a window of `window` bytes, its
 // folders taken, listed, its files taken, decided and its answers taken in
-// the order `choose` says.
+// the order `choose` says, and memory running out now and then for a
+// first listing or for a file's answer.
 std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t window, const Choices& choose);
 
 }  // namespace textsearch::testing

@@ -1,7 +1,8 @@
 // The tree of a walk shared by many threads, driven as they would drive it
 // but in a random order of its own: folders listed and runs of files
-// decided in any order, answers taken at any moment, with a window so small
-// that the head of the walk alone gets folders listed, and a large one.
+// decided in any order, answers taken at any moment, memory running out
+// now and then, with a window so small that only the folders the head of
+// the walk meets next get listed, and a large one.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,7 +18,9 @@ TEST(WalkTree, HandsOnWhatOneWalkMeetsInItsOrderWhateverOrderTheWorkIsDoneIn) {
         const Choices choose = [&random] { return static_cast<unsigned>(random()); };
         const std::unique_ptr<FakeFolder> start = MakeFakeTree(choose, 60);
         const std::vector<std::string> expected = WalkedAlone(*start);
-        for (const std::size_t window : {std::size_t{1}, std::size_t{4}, std::size_t{4096}}) {
+        // A window smaller than any folder, one of a few folders, and one
+        // that the whole tree never fills.
+        for (const std::size_t window : {std::size_t{1}, std::size_t{4096}, std::size_t{1} << 20}) {
             ASSERT_EQ(DrivenInAnyOrder(*start, window, choose), expected) << "tree " << seed << ", window " << window;
         }
     }

@@ -188,7 +188,8 @@ TextMatcher::TextMatcher(std::u16string searchText, bool useUtf8, bool ignoreCas
       diskWaits_(diskWaits),
       pool_(buffers),
       decoder_(codePage),
-      codePage_(codePage) {
+      codePage_(codePage),
+      outOfMemory_(std::make_exception_ptr(EOutOfMemory())) {
     canOccur_ = !searchText_.empty() && searchText_.find(u'\0') == std::u16string::npos;
     utf8Bytes_ = SurrogatesPaired(searchText_);
     inUtf8Text_ = CanOccurInUtf8Text(searchText_);
@@ -406,9 +407,9 @@ bool TextMatcher::DecideFile(const std::u16string& path, OpenFolders* folders, E
         const LentBuffers lent(buffers_, loan.buffers(), own_);
         return DecideOpenFile(file);
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
+        std::rethrow_exception(outOfMemory_);
     } catch (const std::length_error&) {
-        throw EOutOfMemory();
+        std::rethrow_exception(outOfMemory_);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,9 @@ private:
     bool utf16Bytes_ = false;      // UTF-16 text is searched as bytes: no line end, and ASCII if folded
     Decoder decoder_;
     int codePage_;
+    // What a file that memory ran out for fails with, made beforehand: then
+    // there may be no memory left to make it.
+    std::exception_ptr outOfMemory_;
     CodePagePlan plan_;
     FileBuffers own_;
     FileBuffers* buffers_ = &own_;  // the file's: own, or lent for it

@@ -1,6 +1,7 @@
 #include "search/answers.h"
 
 #include <exception>
+#include <new>
 
 #include "search/runner.h"
 #include "textsearch/errors.h"
@@ -9,16 +10,15 @@
 namespace textsearch {
 
 void DecideFile(TextMatcher& matcher, const std::u16string& path, EntryKind known,
-                const std::shared_ptr<const SharedFolder>& folder, WalkTree::Answer& answer) {
+                const std::shared_ptr<const SharedFolder>& folder, WalkTree::Decision& decision) {
     try {
-        answer.hit = matcher.FileContains(path, nullptr, known, folder.get());
+        decision.hit = matcher.FileContains(path, nullptr, known, folder.get());
     } catch (const EOutOfMemory&) {
-        answer.failure = std::current_exception();
-        answer.outOfMemory = true;
-        answer.folder = folder;
-        answer.known = known;
+        decision.tryAgain = true;
+    } catch (const std::bad_alloc&) {
+        decision.tryAgain = true;
     } catch (...) {
-        answer.failure = std::current_exception();
+        decision.failure = std::current_exception();
     }
 }
 
@@ -27,11 +27,11 @@ void AnswerDelivery::HandOn(WalkTree::Delivery& delivery, TextMatcher& matcher) 
     if (delivery.kind == Kind::TryAgain) {
         // Workers' buffers may take the memory that one thread would still
         // find: the caller's thread tries again before the file is lost.
-        WalkTree::Answer answer;
-        DecideFile(matcher, delivery.path, delivery.known, delivery.folder, answer);
+        WalkTree::Decision again;
+        DecideFile(matcher, delivery.path, delivery.known, delivery.folder, again);
         delivery.folder.reset();
-        delivery.failure = std::move(answer.failure);
-        delivery.kind = delivery.failure ? Kind::FileFailed : answer.hit ? Kind::Hit : Kind::TryAgain;
+        delivery.failure = again.tryAgain ? outOfMemory_ : std::move(again.failure);
+        delivery.kind = delivery.failure ? Kind::FileFailed : again.hit ? Kind::Hit : Kind::TryAgain;
     }
     try {
         switch (delivery.kind) {

@@ -15,16 +15,18 @@
 
 namespace textsearch {
 
-// Decides the file at `path` into `answer` (its hit, or its failure): an
-// EOutOfMemory failure is marked to be tried again, with what that needs.
-// Never fails.
+// Decides the file at `path` into `decision` (its hit, or its failure): an
+// EOutOfMemory failure is marked to be tried again instead. Never fails.
 void DecideFile(TextMatcher& matcher, const std::u16string& path, EntryKind known,
-                const std::shared_ptr<const SharedFolder>& folder, WalkTree::Answer& answer);
+                const std::shared_ptr<const SharedFolder>& folder, WalkTree::Decision& decision);
 
 class AnswerDelivery {
 public:
-    // `hits` and `problems` (when not null) as the Search's.
-    AnswerDelivery(TResultLines& hits, TSearchProblems* problems) : hits_(hits), problems_(problems) {}
+    // `hits` and `problems` (when not null) as the Search's; `outOfMemory`
+    // is what a file that memory ran out for again is told with, made
+    // beforehand, as then no memory may be left for it.
+    AnswerDelivery(TResultLines& hits, TSearchProblems* problems, std::exception_ptr outOfMemory)
+        : hits_(hits), problems_(problems), outOfMemory_(std::move(outOfMemory)) {}
 
     // Hands `delivery` on; a TryAgain is first decided again with `matcher`.
     // A sink that fails loses that one item only, as the walk alone does.
@@ -37,6 +39,7 @@ public:
 private:
     TResultLines& hits_;
     TSearchProblems* problems_;
+    const std::exception_ptr outOfMemory_;
     std::int32_t filesFailed_ = 0;
 };
 

@@ -11,4 +11,8 @@ namespace textsearch {
 // the answer costs no page of memory and nothing of the allocator's.
 bool MemoryRoomLeft(std::size_t bytes);
 
+// Whether the process runs under a limit of its address space or data
+// (POSIX ulimit -v, -d), where a mapping made late may fail.
+bool MemoryIsLimited();
+
 }  // namespace textsearch

@@ -1,6 +1,9 @@
 #include "search/memory_room.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <initializer_list>
 
 namespace textsearch {
 
@@ -9,6 +12,14 @@ bool MemoryRoomLeft(std::size_t bytes) {
     if (block == MAP_FAILED) return false;
     munmap(block, bytes);
     return true;
+}
+
+bool MemoryIsLimited() {
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+    }
+    return false;
 }
 
 }  // namespace textsearch

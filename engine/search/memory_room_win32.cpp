@@ -11,4 +11,6 @@ bool MemoryRoomLeft(std::size_t bytes) {
     return true;
 }
 
+bool MemoryIsLimited() { return false; }
+
 }  // namespace textsearch

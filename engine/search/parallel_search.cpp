@@ -40,6 +40,7 @@
 #include "match/text_match.h"
 #include "search/answers.h"
 #include "search/folder_handles.h"
+#include "search/memory_room.h"
 #include "search/parked_threads.h"
 #include "search/runner.h"
 #include "search/search_lock.h"
@@ -49,6 +50,7 @@
 #include "search/worker_pool.h"
 #include "textsearch/errors.h"
 #include "textsearch/host_path.h"
+#include "text/decoding.h"
 #include "walk/folder_lister.h"
 #include "walk/listing.h"
 
@@ -81,7 +83,11 @@ constexpr std::size_t kHeadroomBytes = std::size_t{32} << 20;
 
 // The most files of a run: enough to make the lock's cost per file small,
 // few enough for a folder's files to spread over the threads.
-constexpr std::size_t kMostFilesPerRun = 32;
+constexpr std::size_t kMostFilesPerRun = WalkTree::kMostRunFiles;
+
+// Answers handed on at a time: room made for them beforehand, so that
+// handing them on needs no memory of its own.
+constexpr std::size_t kDeliveriesAtOnce = 256;
 
 // Files a thread decides as soon as a thread woken would take a piece of
 // work: a few small files' reading.
@@ -107,18 +113,21 @@ void CpuPause() {
 
 class ParallelSearch : public SearchRunner, private SharedWork {
 public:
-    ParallelSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems)
+    ParallelSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems,
+                   std::size_t windowBytes)
         : settings_(settings),
+          windowBytes_(windowBytes),
           cores_(settings.threads),
           mostWorkers_(std::max(static_cast<std::size_t>(settings.threads), kMostWorkers)),
           descriptors_(mostWorkers_ + 1, false),  // the workers and the caller's thread
           handles_(descriptors_),
-          delivery_(hits, problems),
+          delivery_(hits, problems, outOfMemory_),
           parked_(mostWorkers_),
           sharedTasks_(mostWorkers_ + 1),
           pool_(mostWorkers_, kHeadroomBytes) {
         threads_.reserve(mostWorkers_ + 1);
         threads_.push_back(std::make_unique<Thread>(*this, nullptr));  // the caller's
+        ready_.reserve(kDeliveriesAtOnce);
     }
 
     ~ParallelSearch() override {
@@ -136,7 +145,7 @@ public:
         if (folder.empty()) return 0;
         std::u16string_view start(folder);
         if (start.back() == kPathSeparator) start.remove_suffix(1);
-        auto tree = std::make_unique<WalkTree>(start, extensions, kWindowFiles);
+        auto tree = std::make_unique<WalkTree>(start, extensions, windowBytes_);
         {
             const std::lock_guard lock(mutex_);
             tree_ = std::move(tree);
@@ -146,7 +155,14 @@ public:
         std::unique_lock lock(mutex_);
         for (;;) {
             if (tree_->HeadReady()) {
-                HandOnWhatIsReady(lock);
+                std::shared_ptr<const SharedFolder> parentHandle;
+                if (WalkTree::Folder* again = tree_->TakeFolderToListAgain(parentHandle)) {
+                    ++running_;
+                    ListFolder(self, *again, std::move(parentHandle), lock);
+                    --running_;
+                } else {
+                    HandOnWhatIsReady(lock);
+                }
                 continue;
             }
             if (tree_->Over()) break;
@@ -187,6 +203,7 @@ private:
               requests_(search.speed_),
               matcher(MatcherFor(search.settings_, &search, search.descriptors_, this, lent)) {
             owed.reserve(search.mostWorkers_ + 1);
+            decisions.reserve(kMostFilesPerRun);
         }
 
         void WaitBegins() override { search_.WaitBegins(); }
@@ -205,6 +222,7 @@ private:
         // holds it, they would only wait for it.
         std::vector<ParkedThreads::Seat*> owed;
         WalkTree::Leftovers leftovers;  // the tree's, destroyed once the lock is let go
+        std::vector<WalkTree::Decision> decisions;  // of the run being decided
         std::u16string path;     // of the file being decided
         std::u16string scratch;  // for the filter
         WalkTree::WayBack wayBack;  // scratch for a folder opened again
@@ -216,16 +234,16 @@ private:
     }
 
     // With the lock held and HasWork: does one piece of work, the lock let
-    // go meanwhile.
-    void DoOnePiece(Thread& self, std::unique_lock<SearchLock>& lock) {
+    // go meanwhile; false when there was no memory to take it.
+    bool DoOnePiece(Thread& self, std::unique_lock<SearchLock>& lock) {
         if (SharedTasks::Task* shared = sharedTasks_.Open()) {
             if (!self.owed.empty()) {
                 LetGo(self, lock);
                 TakeAgain(lock);
-                return;  // the task may be over meanwhile
+                return true;  // the task may be over meanwhile
             }
             sharedTasks_.Help(*shared, lock);
-            return;
+            return true;
         }
         // Folders are listed while few files wait; on slow storage whenever
         // they may be, so that the requests in flight spread over as many
@@ -234,12 +252,21 @@ private:
         const bool filesAreFew = tree_->FilesWaiting() < static_cast<std::size_t>(cores_) * kMostFilesPerRun;
         if (tree_->HasFolderToTake() && (filesAreFew || speed_.Slow() || !tree_->HasFiles())) {
             std::shared_ptr<const SharedFolder> parentHandle;
-            if (WalkTree::Folder* folder = tree_->TakeFolder(parentHandle)) {
+            WalkTree::Folder* folder;
+            try {
+                folder = tree_->TakeFolder(parentHandle);
+            } catch (const std::bad_alloc&) {
+                // Left for a thread that finds the memory, the caller's at the last.
+                if (!tree_->HasFiles()) return false;
+                folder = nullptr;
+            }
+            if (folder != nullptr) {
                 ListFolder(self, *folder, std::move(parentHandle), lock);
-                return;
+                return true;
             }
         }
         if (tree_->HasFiles()) DecideRun(self, lock);
+        return true;
     }
 
     Thread& Caller() const { return *threads_.front(); }
@@ -265,7 +292,7 @@ private:
     // take, or what was found has waited long enough to be shown.
     void HeadMayMove(Thread& self) {
         if (&self == &Caller() || !Caller().seat.Parked()) return;
-        if (tree_->FilesUndelivered() >= tree_->Window() / 2 || !HasWork() ||
+        if (tree_->WindowHalfFull() || !HasWork() ||
             SteadyNanoseconds() - lastHandedOn_ >= kMostDeliveryDelayNanoseconds) {
             if (parked_.TakeOut(Caller().seat)) self.owed.push_back(&Caller().seat);
         }
@@ -295,16 +322,25 @@ private:
         FolderPlace place = tree_->PlaceOf(folder);
         place.parentHandle = parentHandle != nullptr ? parentHandle->Handle() : -1;
         const bool openedAgain = place.parent != nullptr && parentHandle == nullptr && OpenFolders::SharesFolders();
-        if (openedAgain) tree_->WayBackToParentOf(folder, self.wayBack);
+        bool wayKnown = true;
+        if (openedAgain) {
+            try {
+                tree_->WayBackToParentOf(folder, self.wayBack);
+            } catch (const std::bad_alloc&) {
+                wayKnown = false;
+            }
+        }
         LetGo(self, lock);
         FolderListing listing;
         std::shared_ptr<const SharedFolder> handle;
         try {
-            if (openedAgain) {
+            if (!wayKnown) {
+                listing.code = OutOfMemoryCode();
+            } else if (openedAgain) {
                 parentHandle = handles_.OpenAgain(self.wayBack, listing.code);
                 place.parentHandle = parentHandle != nullptr ? parentHandle->Handle() : -1;
             }
-            if (!openedAgain || parentHandle != nullptr) {
+            if (wayKnown && (!openedAgain || parentHandle != nullptr)) {
                 // A folder open for listing takes a file's turn.
                 const DescriptorBudget::FileTurn turn(&descriptors_);
                 std::optional<DiskWait> wait;
@@ -363,17 +399,25 @@ private:
         const std::uint64_t waitsBefore = counts_.storageWaits;  // read with the lock held, as below
         std::shared_ptr<const SharedFolder> handle = tree_->HandleOf(run);
         const bool openedAgain = handle == nullptr && OpenFolders::SharesFolders();
-        if (openedAgain) tree_->WayBackTo(run, self.wayBack);
+        bool wayKnown = true;
+        if (openedAgain) {
+            try {
+                tree_->WayBackTo(run, self.wayBack);
+            } catch (const std::bad_alloc&) {
+                wayKnown = false;
+            }
+        }
         // More files wait: a thread standing by, or a new one, takes them.
         if (tree_->HasFiles()) WakeFor(self, 1);
         LetGo(self, lock);
         int openCode = 0;
         if (openedAgain) {
             try {
-                handle = handles_.OpenAgain(self.wayBack, openCode);
+                if (wayKnown) handle = handles_.OpenAgain(self.wayBack, openCode);
             } catch (const std::bad_alloc&) {
-                openCode = OutOfMemoryCode();
+                wayKnown = false;
             }
+            if (!wayKnown) openCode = OutOfMemoryCode();
         }
         const std::u16string& folderPath = tree_->PathOf(run);
         // A run that turns out slow (large files) on storage that makes
@@ -383,35 +427,8 @@ private:
         // their cores go to other threads already, and runs are short.)
         std::int64_t started = run.count > 1 && !openedAgain ? SteadyNanoseconds() : 0;
         bool locked = false;
-        // The whole path of the run's file `i`, into `path`.
-        const auto makePath = [&](std::uint32_t i, std::u16string& path) {
-            path.assign(folderPath);
-            path += kPathSeparator;
-            path += tree_->NameOf(run, i);
-        };
         for (std::uint32_t i = 0; i < run.count; ++i) {
-            WalkTree::Answer& answer = tree_->AnswerOf(run, i);
-            try {
-                makePath(i, self.path);
-                if (openedAgain && handle == nullptr) {
-                    answer.failure = std::make_exception_ptr(EFOpenError(AbsolutePathText(self.path), SystemErrorText(openCode)));
-                } else {
-                    DecideFile(*self.matcher, self.path, tree_->KnownKindOf(run, i), handle, answer);
-                }
-                if (answer.hit || answer.failure) answer.path = self.path;
-            } catch (const std::bad_alloc&) {
-                answer.hit = false;
-                answer.failure = std::make_exception_ptr(EOutOfMemory());
-                answer.outOfMemory = true;
-                answer.folder = handle;
-                answer.known = tree_->KnownKindOf(run, i);
-                // The path is made again at the try again, from what is left.
-                try {
-                    makePath(i, answer.path);
-                } catch (const std::bad_alloc&) {
-                    answer.outOfMemory = false;  // lost, and told as lost
-                }
-            }
+            Decide(self, run, i, folderPath, handle, openedAgain && handle == nullptr ? openCode : 0);
             if (started != 0 && i + 1 < run.count && SteadyNanoseconds() - started >= kSlowRunNanoseconds) {
                 started = 0;
                 TakeAgain(lock);
@@ -428,27 +445,68 @@ private:
             TakeAgain(lock);
         }
         if (openedAgain) ++counts_.foldersOpenedAgain;
-        if (tree_->Decided(run)) HeadMayMove(self);
+        if (tree_->Decided(run, self.decisions)) HeadMayMove(self);
+    }
+
+    // Decides file `i` of `run` into `self`'s decisions, when it is not a
+    // miss: its folder opened as `handle`, or could not be opened again
+    // (`openCode` not 0). Never fails: what memory runs out for is decided
+    // again when handed on.
+    void Decide(Thread& self, const WalkTree::FileRun& run, std::uint32_t i, const std::u16string& folderPath,
+                const std::shared_ptr<const SharedFolder>& handle, int openCode) {
+        WalkTree::Decision decision;
+        decision.file = i;
+        if (openCode == OutOfMemoryCode()) {
+            decision.tryAgain = true;
+        } else {
+            try {
+                self.path.assign(folderPath);
+                self.path += kPathSeparator;
+                self.path += tree_->NameOf(run, i);
+                if (openCode != 0) {
+                    decision.failure =
+                        std::make_exception_ptr(EFOpenError(AbsolutePathText(self.path), SystemErrorText(openCode)));
+                } else {
+                    DecideFile(*self.matcher, self.path, tree_->KnownKindOf(run, i), handle, decision);
+                }
+                if ((decision.hit || decision.failure) && !decision.tryAgain) decision.path = self.path;
+            } catch (const std::bad_alloc&) {
+                decision.hit = false;
+                decision.failure = nullptr;
+                decision.tryAgain = true;
+            }
+        }
+        if (decision.hit || decision.failure || decision.tryAgain) {
+            self.decisions.push_back(std::move(decision));  // within the room made for a run
+        }
     }
 
     // With the lock held: hands on every answer the head of the walk has
     // reached, the lock let go meanwhile.
     void HandOnWhatIsReady(std::unique_lock<SearchLock>& lock) {
-        const std::size_t files = tree_->TakeDeliveries(ready_);
+        std::size_t files = 0;
+        try {
+            files = tree_->TakeDeliveries(ready_);
+        } catch (const std::bad_alloc&) {
+            // No memory for the path of a file to try again: what came
+            // before it is handed on, and then the search can go no further.
+            if (ready_.empty()) std::rethrow_exception(outOfMemory_);
+            files = 0;
+        }
         lastHandedOn_ = SteadyNanoseconds();
         Thread& self = *threads_.front();
         LetGo(self, lock);
         for (WalkTree::Delivery& delivery : ready_) delivery_.HandOn(delivery, *self.matcher);
         ready_.clear();
         TakeAgain(lock);
-        const bool windowWasFull = tree_->FilesUndelivered() >= tree_->Window();
+        const bool windowWasFull = tree_->WindowFull();
         tree_->HandedOn(files);
         // When the window has room again, folders that waited for it may be
         // listed. (Otherwise any folder waiting is this thread's next piece:
         // waking another for it, down a chain of folders, where the head
         // moves on at every folder listed, only has the two take turns
         // sleeping.)
-        if (windowWasFull && tree_->FilesUndelivered() < tree_->Window() && tree_->HasFolderToTake())
+        if (windowWasFull && !tree_->WindowFull() && tree_->HasFolderToTake())
             WakeFor(self, 1);
     }
 
@@ -472,6 +530,7 @@ private:
     // less: a worker's own thread never fails.
     bool AddWorker() {
         if (stopping_ || !pool_.MayStart()) return false;
+        if (pool_.Started() == 0) OpenConvertersFirst();
         // The search's own number of threads keep buffers of their own; those
         // started for waits borrow them file by file, so that while they
         // stand by they hold none.
@@ -491,6 +550,22 @@ private:
         return true;
     }
 
+    // Under a limit of address space, what decoding the code page maps is
+    // mapped before any worker's stack takes its room, once for all the
+    // search's threads (the system's loader keeps it): one thread's search
+    // within the limit is every thread's. A failure is each file's, as
+    // with one thread.
+    void OpenConvertersFirst() {
+        if (settings_.useUtf8 || converters_ != nullptr || !MemoryIsLimited()) return;
+        try {
+            auto converters = std::make_unique<Decoder>(settings_.codePage);
+            converters->OpenConverter();
+            converters_ = std::move(converters);
+        } catch (const std::exception&) {
+            // Told where a file needs them.
+        }
+    }
+
     void Work(Thread& self) {
         std::unique_lock lock(mutex_);
         --startingWorkers_;
@@ -505,8 +580,10 @@ private:
                 continue;
             }
             ++running_;
-            DoOnePiece(self, lock);
+            const bool done = DoOnePiece(self, lock);
             --running_;
+            // Without memory for the piece: until woken for another.
+            if (!done) parked_.Park(self.seat, lock);
         }
     }
 
@@ -560,11 +637,15 @@ private:
     }
 
     const SearchSettings settings_;
+    const std::size_t windowBytes_;
+    // What a file that memory ran out for is told with, made beforehand.
+    const std::exception_ptr outOfMemory_ = std::make_exception_ptr(EOutOfMemory());
     const int cores_;  // threads that run at once, the caller's among them
     const std::size_t mostWorkers_;
     DescriptorBudget descriptors_;
     FolderHandles handles_;
     BufferPool buffers_{kMostFileBuffers};  // the workers' files'
+    std::unique_ptr<Decoder> converters_;    // see OpenConvertersFirst
     StorageSpeed speed_;
     FolderLister lister_;
     AnswerDelivery delivery_;
@@ -586,13 +667,13 @@ private:
 }  // namespace
 
 std::unique_ptr<SearchRunner> MakeParallelRunner(const SearchSettings& settings, TResultLines& hits,
-                                                 TSearchProblems* problems) {
+                                                 TSearchProblems* problems, std::size_t windowBytes) {
     // Threads that list and open at once each hold a folder and a file open
     // for a moment; where the limit of open descriptors leaves too few for
     // that, the walk goes alone, with its chain of folders.
     if (!DescriptorBudget::RoomFor(static_cast<std::size_t>(settings.threads) + 1))
         return MakeWalkAloneRunner(settings, hits, problems);
-    return std::make_unique<ParallelSearch>(settings, hits, problems);
+    return std::make_unique<ParallelSearch>(settings, hits, problems, windowBytes);
 }
 
 }  // namespace textsearch

@@ -13,10 +13,12 @@
 
 namespace textsearch {
 
-// Files listed and not yet handed on, beyond which a search on several
-// threads lists only the folder the head of its walk waits for: its memory
-// stays bounded while the head is held up.
-inline constexpr std::size_t kWindowFiles = 4096;
+// The memory of what is listed and not yet handed on, beyond which a search
+// on several threads lists only the folders the head of its walk meets next
+// (see WalkTree): its memory stays bounded while the head is held up. A
+// file listed takes some 50 bytes of it, a folder some 400: far more than a
+// share's requests in flight can keep busy while the head waits.
+inline constexpr std::size_t kWindowBytes = std::size_t{2} << 20;
 
 class SearchRunner {
 public:
@@ -30,8 +32,9 @@ public:
 // set, the code page a supported one, the threads a number of workers.
 std::unique_ptr<SearchRunner> MakeWalkAloneRunner(const SearchSettings& settings, TResultLines& hits,
                                                   TSearchProblems* problems);
+// `windowBytes`: the window of the walk's tree (see WalkTree).
 std::unique_ptr<SearchRunner> MakeParallelRunner(const SearchSettings& settings, TResultLines& hits,
-                                                 TSearchProblems* problems);
+                                                 TSearchProblems* problems, std::size_t windowBytes = kWindowBytes);
 
 // A matcher for one thread of the search; a large file is searched by the
 // threads `helpers` lends (null: by the matcher's own thread alone), each

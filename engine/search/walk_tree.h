@@ -7,22 +7,35 @@
 // told once everything under it is. A folder reached again through a link
 // while it is being walked (an ancestor of itself) lists nothing.
 //
+// What waits costs little more than its name: a subfolder not yet taken for
+// listing is only its entry in its parent's listing, a file only its entry
+// and two words, and only hits and failures keep an answer.
+//
 // Work is taken in walk order as far as the threads allow: the folders to
-// list are kept in walk order and the earliest is taken first; files are
-// taken by runs of one folder, the folders in the order they were listed
-// (or, spread, a run of each in turn: a share's server may answer the
-// lookups in one folder one at a time). While `window` files or more wait
-// to be handed on, only the folder the head of the walk waits for is
-// listed, so that memory stays bounded while the head is held up.
+// list are taken earliest first; files are taken by runs of one folder, the
+// folders in the order they were listed (or, spread, a run of each in turn:
+// a share's server may answer the lookups in one folder one at a time).
+// What is listed and not yet handed on is bounded by a window of bytes:
+// beyond it, only the folder the head of the walk waits for is listed, so
+// that memory stays bounded while the head is held up, and what a held
+// walk comes to is listed as it is then; but while the head waits for a
+// listing, the folders it meets next are listed too, a few at once, the
+// earliest first, as long as the window is not twice full: down a tree
+// whose every folder is a round trip away, the threads never have one
+// listing at a time.
+//
+// Memory running out is never the end of a folder or a file: a listing
+// that memory ran out for is listed again, once, when the head of the walk
+// reaches it, and a file whose answer could not be kept is decided again
+// then (Delivery::Kind::TryAgain), by whoever hands the answers on.
 //
 // Not safe on several threads at once: the search's lock guards every call.
 // What a taken folder or run refers to stays where it is until it is
-// listed or decided, so that its taker reads and writes it without the lock.
+// listed or decided, so that its taker reads it without the lock.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -48,17 +61,15 @@ public:
         std::uint32_t count = 0;
     };
 
-    // What one file came to, written by whoever decides it.
-    struct Answer {
+    // What deciding file `file` of a run came to, made by whoever decides
+    // it; a miss needs none.
+    struct Decision {
+        std::uint32_t file = 0;  // of the run
         bool hit = false;
         std::exception_ptr failure;
-        // Memory ran out on a thread that shares it with others: one thread
-        // alone tries again before the file is lost.
-        bool outOfMemory = false;
-        std::u16string path;  // of a hit or a failure
-        // For the try again: where the file opens, and what its listing knew.
-        std::shared_ptr<const SharedFolder> folder;
-        EntryKind known = EntryKind::Unknown;
+        // Memory ran out: decided again when the head reaches it.
+        bool tryAgain = false;
+        std::u16string path;  // of a hit or a failure; empty: made again when handed on
     };
 
     // What the head of the walk hands on.
@@ -68,7 +79,7 @@ public:
         std::u16string path;
         std::exception_ptr failure;  // of a file
         int code = 0;                // of a folder
-        // For TryAgain: where the file is opened.
+        // For TryAgain: where the file is opened, and what its listing knew.
         std::shared_ptr<const SharedFolder> folder;
         EntryKind known = EntryKind::Unknown;
     };
@@ -98,19 +109,28 @@ public:
 
     // `start` as the walk takes it: one trailing separator stripped from a
     // folder text that was not empty ("" is then the root of a POSIX host).
-    WalkTree(std::u16string_view start, std::u16string_view filterText, std::size_t window);
+    // `windowBytes`: see above.
+    WalkTree(std::u16string_view start, std::u16string_view filterText, std::size_t windowBytes);
     ~WalkTree();
     WalkTree(const WalkTree&) = delete;
     WalkTree& operator=(const WalkTree&) = delete;
 
     // The earliest folder still to be listed, taken for listing, while the
-    // window has room or it is the folder the head waits for; null
-    // otherwise. `parentHandle` becomes the parent's handle, when it has
-    // one, for the listing to open the folder through.
+    // window allows (see above); null otherwise. `parentHandle` becomes the
+    // parent's handle, when it has one, for the listing to open the folder
+    // through. Fails with std::bad_alloc, nothing taken, when there is no
+    // memory for the folder.
     Folder* TakeFolder(std::shared_ptr<const SharedFolder>& parentHandle);
     bool HasFolderToTake() const;
 
-    std::size_t Window() const { return window_; }
+    // The folder the head of the walk waits for, when memory ran out for its
+    // listing the first time: taken to be listed again (as TakeFolder);
+    // null when the head waits for no such folder.
+    Folder* TakeFolderToListAgain(std::shared_ptr<const SharedFolder>& parentHandle);
+
+    // Whether what is listed and not handed on fills the window.
+    bool WindowFull() const { return heldBytes_ >= windowBytes_; }
+    bool WindowHalfFull() const { return heldBytes_ >= windowBytes_ / 2; }
 
     // Where the taken `folder` lies, for listing it (its parent's handle
     // aside); the views live until it is listed.
@@ -120,19 +140,24 @@ public:
     // subfolders open through (null: none kept), and sorts its entries into
     // files that pass the filter and subfolders; `scratch` is any text of
     // the calling thread's. Called by the folder's taker without the lock:
-    // nothing else touches a folder being listed.
+    // nothing else touches a folder being listed. Fails with
+    // std::bad_alloc; then Fill again with a listing of no entries.
     void Fill(Folder& folder, FolderListing&& listing, std::shared_ptr<const SharedFolder> handle,
               std::u16string& scratch) const;
 
     // The filled `folder` joins the walk. Returns how many pieces of work it
-    // adds: its subfolders, and its files as one.
+    // adds: its subfolders, and its files as one. A first listing that
+    // memory ran out for (its code OutOfMemoryCode) adds none: the folder is
+    // listed again when the head reaches it.
     std::size_t Listed(Folder& folder);
 
-    bool HasFiles() const { return !withFiles_.empty(); }
+    bool HasFiles() const { return firstWithFiles_ != nullptr; }
     std::size_t FilesWaiting() const { return filesWaiting_; }
 
-    // Up to `most` files of one folder (HasFiles): the earliest listed, or
-    // with `spread` the folder whose turn it is.
+    // Up to `most` files (one at least, kMostRunFiles at the most) of one
+    // folder (HasFiles): the earliest listed, or with `spread` the folder
+    // whose turn it is.
+    static constexpr std::size_t kMostRunFiles = 32;
     FileRun TakeFiles(std::size_t most, bool spread);
 
     // Up to `most` of the files of `folder` not yet taken; a run of none
@@ -140,12 +165,11 @@ public:
     FileRun TakeFilesOf(Folder& folder, std::size_t most);
 
     // For a taken run: its folder's path, its handle (null: none), and each
-    // file's name, what the listing knew of it, and its answer to fill in.
+    // file's name and what the listing knew of it.
     const std::u16string& PathOf(const FileRun& run) const;
     const std::shared_ptr<const SharedFolder>& HandleOf(const FileRun& run) const;
     std::u16string_view NameOf(const FileRun& run, std::uint32_t i) const;
     EntryKind KnownKindOf(const FileRun& run, std::uint32_t i) const;
-    Answer& AnswerOf(const FileRun& run, std::uint32_t i);
 
     // How to open again a folder whose handle was not kept: from the handle
     // of the nearest folder above it that has one (null: from the start, by
@@ -158,7 +182,7 @@ public:
         std::vector<std::pair<std::u16string, FolderIdentity>> down;
     };
     // The way back to the folder of `run`, or to the parent of the taken
-    // folder `folder`.
+    // folder `folder`. Fail with std::bad_alloc.
     void WayBackTo(const FileRun& run, WayBack& way) const { WayBackTo(*run.folder, way); }
     void WayBackToParentOf(const Folder& folder, WayBack& way) const { WayBackTo(*ParentOf(folder), way); }
 
@@ -169,17 +193,21 @@ public:
     // otherwise.
     bool GiveBack(FileRun& run, std::uint32_t kept);
 
-    // The run's answers are in; true when the head of the walk can move on.
-    bool Decided(const FileRun& run);
+    // The run is decided: `decisions` (for its hits, failures and tries
+    // again, each file once, in any order) are moved in, and `decisions` is
+    // left empty. Returns true when the head of the walk can move on.
+    bool Decided(const FileRun& run, std::vector<Decision>& decisions);
 
     // True when the head of the walk can move on: what it waits for is
-    // decided or listed.
+    // decided or listed, or is to be listed again.
     bool HeadReady() const;
 
     // Moves every answer that the head of the walk reaches, in walk order,
-    // to `deliveries` (only hits, failures and tries again), and lets go of
-    // what it passed. Returns how many files it passed, which count as
-    // waiting to be handed on until HandedOn says they are.
+    // to `deliveries` (only hits, failures and tries again), as far as its
+    // capacity, which must be one at least, and lets go of what it passed.
+    // Returns how many files it passed, whose part of the window counts
+    // until HandedOn says they are handed on. Fails with std::bad_alloc
+    // (the path of a try again), with what was moved kept.
     std::size_t TakeDeliveries(std::vector<Delivery>& deliveries);
     void HandedOn(std::size_t files);
 
@@ -193,20 +221,26 @@ public:
     std::size_t Passed() const { return passed_; }
 
 private:
-    // The earliest folder to list, while it may be taken; null otherwise.
+    // The folder to list next while it may be taken: a folder whose next
+    // subfolder is the one, or the start; null otherwise.
     Folder* FolderToTake() const;
     static const Folder* ParentOf(const Folder& folder);
     // Nothing of the listed `folder` is left to take, nor any file out.
     static bool NothingMoreTaken(const Folder& folder);
-    // The folder whose listing the head of the walk waits for; null when it
-    // waits for none.
-    const Folder* HeadWaitsFor() const;
+    // Whether `at` (FolderToTake's) holds what the head of the walk waits
+    // to be listed.
+    bool HeadWaitsForTheNextOf(const Folder& at) const;
+    // Whether the head of the walk waits for a folder to be listed.
+    bool HeadWaitsForAListing() const;
     void WayBackTo(const Folder& folder, WayBack& way) const;
     void Unlink(Folder& folder);
     void InsertAfter(Folder* at, Folder& folder);
+    void JoinWithFiles(Folder& folder, bool first);
+    void LeaveWithFiles(Folder& folder);
     bool IsAncestorOf(const Folder& ancestor, const Folder& folder) const;
     void LetGoOfWhatIsNoLongerNeeded(Folder& folder);
     void Forget(Folder& folder);
+    static std::size_t BytesHeldBy(const Folder& folder);
     // TakeDeliveries' walk of the head, counting the files it passes.
     std::size_t Advance(std::vector<Delivery>& deliveries);
 
@@ -215,16 +249,22 @@ private:
     };
 
     const ExtensionFilter filter_;
-    const std::size_t window_;
+    const std::size_t windowBytes_;
     std::unique_ptr<Folder> root_;
-    // The folders still to list, and those being listed, in walk order.
+    // The folders being listed, and those with subfolders not yet taken (each
+    // where its next one is), in walk order, and the start until taken.
     Folder* firstToList_ = nullptr;
     Folder* lastToList_ = nullptr;
-    std::deque<Folder*> withFiles_;   // folders with files not yet taken, in the order listed
-    std::size_t turn_ = 0;            // of spread taking, in withFiles_
+    std::size_t listing_ = 0;  // folders taken, not yet listed
+    // Folders with files not yet taken, in the order listed.
+    Folder* firstWithFiles_ = nullptr;
+    Folder* lastWithFiles_ = nullptr;
+    Folder* turn_ = nullptr;          // of spread taking
     std::size_t filesWaiting_ = 0;    // not yet taken
     std::size_t undelivered_ = 0;     // files listed, not yet handed on
-    std::size_t inHand_ = 0;          // of those, taken to hand on
+    std::size_t heldBytes_ = 0;       // by what is listed and not yet handed on
+    std::size_t inHand_ = 0;          // files taken to hand on
+    std::size_t bytesInHand_ = 0;     // and what their folders held
     std::size_t passed_ = 0;
     // The listed folders not yet handed on, by identity, for telling a link back.
     std::unordered_multimap<FolderIdentity, Folder*, IdentityHash> walked_;

@@ -44,6 +44,12 @@ public:
     // has no converter for the page (on POSIX hosts: ICU cannot be loaded).
     void DecodeCodePage(const unsigned char* bytes, std::size_t size, std::u16string& out);
 
+    // Opens the host's converter now, where the host opens one (POSIX: ICU
+    // loaded, whose data maps tens of megabytes), rather than at the first
+    // decoding: a search under a limit of address space does it before its
+    // threads' stacks take the room. Fails as DecodeCodePage would.
+    void OpenConverter();
+
 private:
     class HostConverter;
     int codePage_;

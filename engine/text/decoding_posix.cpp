@@ -59,8 +59,12 @@ void DecodeStrictUtf8(const unsigned char* bytes, std::size_t size, std::u16stri
     }
 }
 
-void Decoder::DecodeCodePage(const unsigned char* bytes, std::size_t size, std::u16string& out) {
+void Decoder::OpenConverter() {
     if (converter_ == nullptr) converter_ = std::make_unique<HostConverter>(codePage_);
+}
+
+void Decoder::DecodeCodePage(const unsigned char* bytes, std::size_t size, std::u16string& out) {
+    OpenConverter();
     const IcuConverters& icu = converter_->Icu();
     UConverter* converter = converter_->Get();
     icu.resetToUnicode(converter);

@@ -62,6 +62,8 @@ Decoder::Decoder(int codePage) : codePage_(codePage), converter_(std::make_uniqu
 
 Decoder::~Decoder() = default;
 
+void Decoder::OpenConverter() {}  // the system's, open from the start
+
 void Decoder::DecodeCodePage(const unsigned char* bytes, std::size_t size, std::u16string& out) {
     const int codePage = codePage_;
     auto codePagePieceEnd = [codePage](const unsigned char* p, std::size_t n) {
