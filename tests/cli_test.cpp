@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #ifndef _WIN32
 #include <unicode/uvernum.h>
 
 #include "fuse_mount.h"
 #endif
+#include "random_tree.h"
 #include "run_program.h"
 #include "test_support.h"
 #include "textsearch/version.h"
@@ -260,6 +262,47 @@ TEST_F(CliTest, ThreadsTheSystemRefusesAreDoneWithout) {
         EXPECT_EQ(few.exitCode, 0) << threads << " threads: " << few.err;
         EXPECT_EQ(few.out, alone.out) << threads << " threads";
     }
+}
+
+// Under a limit of address space that one thread searches within, every
+// number of threads lists the same and exits alike: what decoding a code
+// page maps, the threads' stacks and their buffers all fit in it, and what
+// memory runs out for on a worker is done again by one thread.
+TEST_F(CliTest, UnderALimitOfAddressSpaceEveryThreadCountListsWhatOneThreadLists) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own memory does not fit in the limits";
+#endif
+    // Files in every decoding, the code page's among them, and large ones.
+    std::mt19937 random(262144);
+    testing::MakeRandomTree(tree, random, 800);
+    std::string lines;
+    while (lines.size() < (std::size_t{3} << 20)) lines.append(100, 'y').push_back('\n');
+    for (int i = 0; i < 12; ++i) tree.Write("large/l" + std::to_string(i) + ".txt", lines + (i % 3 == 0 ? "needle" : ""));
+    const Outcome unlimited = RunCli({"-j", "1", tree.path(), "*.*", "needle"});
+    ASSERT_FALSE(unlimited.out.empty());
+    int tried = 0;
+    for (const char* bytes : {"134217728", "268435456", "536870912"}) {
+        const auto underTheLimit = [&](std::vector<std::string> threads) {
+            std::vector<std::string> command = {std::string("--as=") + bytes, "--", TEXTSEARCH_CLI_PATH};
+            command.insert(command.end(), threads.begin(), threads.end());
+            command.insert(command.end(), {tree.path(), "*.*", "needle"});
+            return testing::RunProgram("/usr/bin/prlimit", command);
+        };
+        const Outcome alone = underTheLimit({"-j", "1"});
+        // Where one thread lists everything (a pipe and a dangling link
+        // are named as failures whatever the limit).
+        if (alone.exitCode != unlimited.exitCode || alone.out != unlimited.out || alone.err != unlimited.err) continue;
+        ++tried;
+        for (const std::vector<std::string>& threads :
+             {std::vector<std::string>{"-j", "8"}, std::vector<std::string>{"-j", "64"}, std::vector<std::string>{}}) {
+            const std::string named = threads.empty() ? "the default threads" : threads[1] + " threads";
+            const Outcome outcome = underTheLimit(threads);
+            EXPECT_EQ(outcome.exitCode, alone.exitCode) << bytes << " bytes, " << named << ": " << outcome.err;
+            EXPECT_EQ(outcome.out, alone.out) << bytes << " bytes, " << named;
+            EXPECT_EQ(outcome.err, alone.err) << bytes << " bytes, " << named;
+        }
+    }
+    EXPECT_GT(tried, 0) << "one thread fits in none of the limits";
 }
 
 // A read that fails (a share whose server answers an input/output error) is

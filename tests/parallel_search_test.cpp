@@ -565,6 +565,38 @@ TEST(ParallelSearch, AFolderSwappedForALinkWhileItsFilesWaitHasItsOwnFilesSearch
         rename(aside.c_str(), swapped.c_str());
     }
 }
+
+// Short of descriptors on a share whose every request waits, the search
+// keeps as many requests in flight as its descriptors allow, more than the
+// walk alone's one, and lists what the walk alone lists.
+TEST(ParallelSearch, ShortOfDescriptorsOnAShareKeepsSeveralRequestsInFlight) {
+    std::mt19937 random(2718);
+    TempFolder tree;
+    testing::MakeRandomTree(tree, random, 300);
+    const Outcome alone = Searched(tree.path(), u"needle", false, 1);
+    const TempFolder statsFolder;
+    const std::string stats = statsFolder / "stats";
+    for (const int spare : {12, 20}) {
+        for (const int threads : {3, 8, 64}) {
+            Outcome outcome;
+            {
+                const TempFolder mountPoint;
+                const testing::FuseMount share(
+                    TEXTSEARCH_SHARE_FS_PATH,
+                    {tree.path(), mountPoint.path(), "--round-trip-ms", "0.5", "--stats", stats}, mountPoint.path());
+                if (!share.Mounted()) GTEST_SKIP() << "FUSE would not mount here";
+                const FewDescriptors few(spare);
+                outcome = testing::Rerooted(Searched(mountPoint.path(), u"needle", false, threads), mountPoint.path(),
+                                            tree.path());
+            }
+            const std::string told = TempFolder::Read(stats);
+            const std::size_t at = told.find("most in flight ");
+            ASSERT_NE(at, std::string::npos) << told;
+            EXPECT_GT(std::stol(told.substr(at + 15)), 1) << spare << " descriptors spare, " << threads << " threads";
+            EXPECT_EQ(outcome, alone) << spare << " descriptors spare, " << threads << " threads";
+        }
+    }
+}
 #endif
 
 TEST(ParallelSearch, ProblemsComeInWalkOrderWithTheHits) {

@@ -10,16 +10,32 @@ namespace {
 // more than the folder handles the walk keeps, until the oldest is let go.
 constexpr std::size_t kPerFile = 2;
 constexpr std::size_t kSpare = 2;
+constexpr std::size_t kPerThreadSharing = 1;
+
+std::size_t Usable() {
+    const std::size_t left = DescriptorsLeft();
+    return left > kSpare ? left - kSpare : 0;
+}
 
 }  // namespace
 
 DescriptorBudget::DescriptorBudget(std::size_t threads, bool walkChain) {
-    const std::size_t left = DescriptorsLeft();
-    const std::size_t usable = left > kSpare ? left - kSpare : 0;
-    const std::size_t needed = kMostFolderHandles + kPerFile * threads;
+    const std::size_t usable = Usable();
+    // Threads that share folders may each hold one more for a moment, a
+    // folder opened again beyond the shared ones (BorrowSharedFolder).
+    const std::size_t perThread = walkChain ? kPerFile : kPerFile + kPerThreadSharing;
+    const std::size_t needed = kMostFolderHandles + perThread * threads;
     if (usable >= needed) {
         files_ = threads;
         mostSharedFolders_ = std::min(kMostSharedFolders, usable - needed + (walkChain ? 0 : folderHandles_));
+        return;
+    }
+    if (!walkChain) {
+        // Sized by ThreadsSharing: every thread its file and its folder
+        // opened again, the rest shared, one at least.
+        files_ = std::max<std::size_t>(threads, 1);
+        mostSharedFolders_ = std::max<std::size_t>(usable - std::min(usable, perThread * files_), 1);
+        folderHandles_ = mostSharedFolders_;
         return;
     }
     // A third to the folders, the rest to the files: one of each at least,
@@ -27,12 +43,13 @@ DescriptorBudget::DescriptorBudget(std::size_t threads, bool walkChain) {
     folderHandles_ = std::clamp<std::size_t>(usable / 3, 1, kMostFolderHandles);
     files_ = std::clamp<std::size_t>((usable - std::min(usable, folderHandles_)) / kPerFile, 1, threads);
     waits_ = files_ < threads;
-    if (!walkChain) mostSharedFolders_ = folderHandles_;
 }
 
-bool DescriptorBudget::RoomFor(std::size_t threads) {
-    const std::size_t left = DescriptorsLeft();
-    return left > kSpare && left - kSpare >= kMostFolderHandles + (kPerFile + 1) * threads;
+std::size_t DescriptorBudget::ThreadsSharing(std::size_t most) {
+    const std::size_t usable = Usable();
+    // One folder handle shared at least.
+    const std::size_t fit = usable > 0 ? (usable - 1) / (kPerFile + kPerThreadSharing) : 0;
+    return std::min(most, fit);
 }
 
 bool DescriptorBudget::TakeSharedFolder() {

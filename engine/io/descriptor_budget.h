@@ -27,15 +27,18 @@ public:
     // For a search whose `threads` threads (the walk's among them) each hold
     // at most one file open at a time. Without `walkChain` no walk keeps a
     // chain of folder handles of its own: the folders' share all goes to
-    // those shared between threads.
+    // those shared between threads, and each thread may hold one folder
+    // opened again besides (no more threads than ThreadsSharing).
     explicit DescriptorBudget(std::size_t threads, bool walkChain = true);
     DescriptorBudget(const DescriptorBudget&) = delete;
     DescriptorBudget& operator=(const DescriptorBudget&) = delete;
 
-    // Whether the process's limit now leaves room for `threads` threads each
-    // with a file open and a folder handle of its own, beside the most
-    // folder handles a walk keeps.
-    static bool RoomFor(std::size_t threads);
+    // How many threads (`most` at the most) that share folders the limit
+    // now leaves room for, each with a file open and a folder it opens
+    // again for a moment, and one folder handle shared: a budget for no
+    // more threads than that (walkChain false) never runs out, so that no
+    // thread waits for a descriptor another holds while it waits.
+    static std::size_t ThreadsSharing(std::size_t most);
 
     // How many folder handles the walk may keep.
     std::size_t FolderHandles() const { return folderHandles_; }

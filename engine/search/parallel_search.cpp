@@ -113,12 +113,13 @@ void CpuPause() {
 
 class ParallelSearch : public SearchRunner, private SharedWork {
 public:
+    // `mostThreads`: the caller's and the workers, at the most.
     ParallelSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems,
-                   std::size_t windowBytes)
+                   std::size_t windowBytes, std::size_t mostThreads)
         : settings_(settings),
           windowBytes_(windowBytes),
-          cores_(settings.threads),
-          mostWorkers_(std::max(static_cast<std::size_t>(settings.threads), kMostWorkers)),
+          cores_(std::min(settings.threads, static_cast<int>(mostThreads))),
+          mostWorkers_(std::min(std::max(static_cast<std::size_t>(settings.threads), kMostWorkers), mostThreads - 1)),
           descriptors_(mostWorkers_ + 1, false),  // the workers and the caller's thread
           handles_(descriptors_),
           delivery_(hits, problems, outOfMemory_),
@@ -391,7 +392,11 @@ private:
     }
 
     void DecideRun(Thread& self, std::unique_lock<SearchLock>& lock) {
-        DecideRun(self, tree_->TakeFiles(RunLength(), speed_.Slow()), lock);
+        // A folder whose handle was not kept (too few descriptors) is opened
+        // again for each run, down from the nearest folder with one: on slow
+        // storage a chain of round trips, made for as many files as a run
+        // may hold.
+        DecideRun(self, tree_->TakeFiles(RunLength(), speed_.Slow(), speed_.Slow() ? kMostFilesPerRun : 0), lock);
     }
 
     void DecideRun(Thread& self, const WalkTree::FileRun& taken, std::unique_lock<SearchLock>& lock) {
@@ -668,12 +673,13 @@ private:
 
 std::unique_ptr<SearchRunner> MakeParallelRunner(const SearchSettings& settings, TResultLines& hits,
                                                  TSearchProblems* problems, std::size_t windowBytes) {
-    // Threads that list and open at once each hold a folder and a file open
-    // for a moment; where the limit of open descriptors leaves too few for
-    // that, the walk goes alone, with its chain of folders.
-    if (!DescriptorBudget::RoomFor(static_cast<std::size_t>(settings.threads) + 1))
-        return MakeWalkAloneRunner(settings, hits, problems);
-    return std::make_unique<ParallelSearch>(settings, hits, problems, windowBytes);
+    // Threads that list and open at once share what the limit of open
+    // descriptors leaves (DescriptorBudget): no more threads than it has
+    // room for. Where that is fewer than two, the walk goes alone, with its
+    // chain of folders.
+    const std::size_t fit = DescriptorBudget::ThreadsSharing(std::max<std::size_t>(settings.threads, kMostWorkers) + 1);
+    if (fit < 2) return MakeWalkAloneRunner(settings, hits, problems);
+    return std::make_unique<ParallelSearch>(settings, hits, problems, windowBytes, fit);
 }
 
 }  // namespace textsearch

@@ -408,9 +408,10 @@ WalkTree::FileRun WalkTree::TakeFilesOf(Folder& folder, std::size_t most) {
     return TakeFiles(most, true);
 }
 
-WalkTree::FileRun WalkTree::TakeFiles(std::size_t most, bool spread) {
+WalkTree::FileRun WalkTree::TakeFiles(std::size_t most, bool spread, std::size_t mostWithoutHandle) {
     if (!spread || turn_ == nullptr) turn_ = firstWithFiles_;
     Folder& folder = *turn_;
+    if (folder.handle == nullptr) most = std::max(most, mostWithoutHandle);
     const auto left = static_cast<std::uint32_t>(folder.files.size() - folder.nextFile);
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(std::clamp<std::size_t>(most, 1, kMostRunFiles), left));
     const FileRun run{&folder, folder.nextFile, count};

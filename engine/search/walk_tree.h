@@ -156,9 +156,10 @@ public:
 
     // Up to `most` files (one at least, kMostRunFiles at the most) of one
     // folder (HasFiles): the earliest listed, or with `spread` the folder
-    // whose turn it is.
+    // whose turn it is; up to `mostWithoutHandle` where the folder kept no
+    // handle, as each run must open it again.
     static constexpr std::size_t kMostRunFiles = 32;
-    FileRun TakeFiles(std::size_t most, bool spread);
+    FileRun TakeFiles(std::size_t most, bool spread, std::size_t mostWithoutHandle = 0);
 
     // Up to `most` of the files of `folder` not yet taken; a run of none
     // (count 0) when none are left.
