@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+
+#include "search/walk_tree.h"
+#include "walk/folder_lister.h"
 
 #include "walk_tree_script.h"
 
@@ -24,6 +28,63 @@ TEST(WalkTree, HandsOnWhatOneWalkMeetsInItsOrderWhateverOrderTheWorkIsDoneIn) {
             ASSERT_EQ(DrivenInAnyOrder(*start, window, choose), expected) << "tree " << seed << ", window " << window;
         }
     }
+}
+
+// A listing of `names`: those ending in '/' folders, the rest files.
+FolderListing Listing(const std::vector<std::u16string>& names) {
+    FolderListing listing;
+    for (const std::u16string& name : names) {
+        const bool folder = name.ends_with(u'/');
+        const std::u16string entry = folder ? name.substr(0, name.size() - 1) : name;
+        listing.entries.push_back(ListedEntry{static_cast<std::uint32_t>(listing.names.size()),
+                                              static_cast<std::uint32_t>(entry.size()),
+                                              folder ? EntryKind::Folder : EntryKind::RegularFile, false});
+        listing.names += entry;
+        listing.names.push_back(u'\0');
+    }
+    return listing;
+}
+
+// How many folders can be taken at once from a tree whose start holds
+// `names` and fills the window (but not twice over), once the start is
+// listed and, with `holdAFile`, its first entry (a file) taken and not
+// decided.
+std::size_t FoldersTakenBeyondTheWindow(const std::vector<std::u16string>& names, bool holdAFile) {
+    std::size_t held;
+    {
+        WalkTree measure(u"top", u"*.*", std::size_t{1} << 30);
+        std::shared_ptr<const SharedFolder> parent;
+        std::u16string scratch;
+        WalkTree::Folder* start = measure.TakeFolder(parent);
+        measure.Fill(*start, Listing(names), nullptr, scratch);
+        measure.Listed(*start);
+        held = measure.HeldBytes();
+    }
+    WalkTree tree(u"top", u"*.*", held * 2 / 3);
+    std::shared_ptr<const SharedFolder> parent;
+    std::u16string scratch;
+    WalkTree::Folder* start = tree.TakeFolder(parent);
+    tree.Fill(*start, Listing(names), nullptr, scratch);
+    tree.Listed(*start);
+    EXPECT_TRUE(tree.WindowFull());
+    if (holdAFile) tree.TakeFiles(1, false);
+    std::size_t taken = 0;
+    while (tree.TakeFolder(parent) != nullptr) ++taken;
+    return taken;
+}
+
+// Beyond the window, while the head of the walk waits for a listing (on a
+// share every folder a round trip), the folders it meets next are still
+// listed, several at once; while it waits for anything else (a file, or
+// answers not taken) no folder is: what it comes to is listed as it is then.
+TEST(WalkTree, BeyondTheWindowListsTheFoldersTheHeadMeetsNextWhileItWaitsForAListing) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 40; ++i) names.push_back(u"d" + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u"/");
+    const std::size_t whileWaitingForAListing = FoldersTakenBeyondTheWindow(names, false);
+    EXPECT_GT(whileWaitingForAListing, 1u);
+    EXPECT_LT(whileWaitingForAListing, names.size());  // still bounded
+    names.insert(names.begin(), u"first.txt");
+    EXPECT_EQ(FoldersTakenBeyondTheWindow(names, true), 0u);
 }
 
 }  // namespace

@@ -128,8 +128,10 @@ public:
     // null when the head waits for no such folder.
     Folder* TakeFolderToListAgain(std::shared_ptr<const SharedFolder>& parentHandle);
 
-    // Whether what is listed and not handed on fills the window.
+    // Whether what is listed and not handed on fills the window, and how
+    // many bytes of it.
     bool WindowFull() const { return heldBytes_ >= windowBytes_; }
+    std::size_t HeldBytes() const { return heldBytes_; }
     bool WindowHalfFull() const { return heldBytes_ >= windowBytes_ / 2; }
 
     // Where the taken `folder` lies, for listing it (its parent's handle
