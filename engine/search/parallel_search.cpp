@@ -169,8 +169,11 @@ public:
             if (tree_->Over()) break;
             if (running_ < cores_ && HasWork()) {
                 ++running_;
-                DoOnePiece(self, lock);
+                const bool done = DoOnePiece(self, lock);
                 --running_;
+                // Not even the caller's thread has memory for the next
+                // folder: the search can go no further.
+                if (!done) std::rethrow_exception(outOfMemory_);
                 continue;
             }
             if (!self.owed.empty()) {
@@ -587,8 +590,14 @@ private:
             ++running_;
             const bool done = DoOnePiece(self, lock);
             --running_;
-            // Without memory for the piece: until woken for another.
-            if (!done) parked_.Park(self.seat, lock);
+            if (!done) {
+                // Without memory for the piece: the caller's thread takes it,
+                // and this one waits to be woken for another.
+                if (parked_.TakeOut(Caller().seat)) self.owed.push_back(&Caller().seat);
+                LetGo(self, lock);
+                TakeAgain(lock);
+                if (!stopping_) parked_.Park(self.seat, lock);
+            }
         }
     }
 

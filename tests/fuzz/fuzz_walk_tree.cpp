@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    const std::size_t window = 1 + std::size_t{data[0] % 16} * 512;  // bytes: from less than a folder to a few
+    const std::size_t window = 1 + static_cast<std::size_t>(data[0] % 16) * 512;  // bytes: from less than a folder to a few
     std::size_t at = 1;
     const textsearch::testing::Choices choose = [&]() -> unsigned { return at < size ? data[at++] : 0; };
     const auto start = textsearch::testing::MakeFakeTree(choose, 40);
