@@ -86,11 +86,7 @@ FolderListing ListingOf(const FakeFolder& folder) {
     listing.code = folder.failed ? kFailureCode : 0;
     for (const FakeFolder::Entry& entry : folder.entries) {
         const bool isFolder = entry.folder != nullptr || entry.linkTo != 0;
-        listing.entries.push_back(ListedEntry{static_cast<std::uint32_t>(listing.names.size()),
-                                              static_cast<std::uint32_t>(entry.name.size()),
-                                              isFolder ? EntryKind::Folder : EntryKind::RegularFile, entry.linkTo != 0});
-        listing.names += entry.name;
-        listing.names.push_back(u'\0');
+        listing.Add(entry.name, isFolder ? EntryKind::Folder : EntryKind::RegularFile, entry.linkTo != 0);
     }
     return listing;
 }
@@ -148,6 +144,7 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
     deliveries.reserve(1 + choose() % 8);  // handed on a few at a time
     std::vector<WalkTree::Decision> decisions;
     std::u16string scratch;
+    std::u16string nameScratch;
     std::vector<std::string> told;
     // Each step does the piece of work chosen when it can be done, else the
     // first of the others that can (handing on what is ready last), so the
@@ -176,7 +173,7 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
             listed.entries.resize(listed.entries.size() / 2);
             listed.code = OutOfMemoryCode();
         }
-        tree.Fill(*folder, std::move(listed), nullptr, scratch);
+        tree.Fill(*folder, std::move(listed), nullptr, scratch, nameScratch);
         tree.Listed(*folder);
         listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
@@ -193,7 +190,8 @@ std::vector<std::string> DrivenInAnyOrder(const FakeFolder& start, std::size_t w
         for (std::uint32_t file = 0; file < run.count; ++file) files[file] = file;
         for (std::size_t k = files.size(); k > 1; --k) std::swap(files[k - 1], files[choose() % k]);
         for (const std::uint32_t file : files) {
-            const std::u16string name(tree.NameOf(run, file));
+            std::u16string name;
+            tree.AppendNameOf(run, file, name);
             WalkTree::Decision decision;
             decision.file = file;
             decision.hit = name.ends_with(u".hit");

@@ -36,11 +36,7 @@ FolderListing Listing(const std::vector<std::u16string>& names) {
     for (const std::u16string& name : names) {
         const bool folder = name.ends_with(u'/');
         const std::u16string entry = folder ? name.substr(0, name.size() - 1) : name;
-        listing.entries.push_back(ListedEntry{static_cast<std::uint32_t>(listing.names.size()),
-                                              static_cast<std::uint32_t>(entry.size()),
-                                              folder ? EntryKind::Folder : EntryKind::RegularFile, false});
-        listing.names += entry;
-        listing.names.push_back(u'\0');
+        listing.Add(entry, folder ? EntryKind::Folder : EntryKind::RegularFile, false);
     }
     return listing;
 }
@@ -55,16 +51,18 @@ std::size_t FoldersTakenBeyondTheWindow(const std::vector<std::u16string>& names
         WalkTree measure(u"top", u"*.*", std::size_t{1} << 30);
         std::shared_ptr<const SharedFolder> parent;
         std::u16string scratch;
+        std::u16string nameScratch;
         WalkTree::Folder* start = measure.TakeFolder(parent);
-        measure.Fill(*start, Listing(names), nullptr, scratch);
+        measure.Fill(*start, Listing(names), nullptr, scratch, nameScratch);
         measure.Listed(*start);
         held = measure.HeldBytes();
     }
     WalkTree tree(u"top", u"*.*", held * 2 / 3);
     std::shared_ptr<const SharedFolder> parent;
     std::u16string scratch;
+    std::u16string nameScratch;
     WalkTree::Folder* start = tree.TakeFolder(parent);
-    tree.Fill(*start, Listing(names), nullptr, scratch);
+    tree.Fill(*start, Listing(names), nullptr, scratch, nameScratch);
     tree.Listed(*start);
     EXPECT_TRUE(tree.WindowFull());
     if (holdAFile) tree.TakeFiles(1, false);

@@ -228,7 +228,8 @@ private:
         WalkTree::Leftovers leftovers;  // the tree's, destroyed once the lock is let go
         std::vector<WalkTree::Decision> decisions;  // of the run being decided
         std::u16string path;     // of the file being decided
-        std::u16string scratch;  // for the filter
+        std::u16string scratch;      // for the filter
+        std::u16string nameScratch;  // for a name the filter looks at
         WalkTree::WayBack wayBack;  // scratch for a folder opened again
     };
 
@@ -361,11 +362,11 @@ private:
         listing.handle = -1;
         parentHandle.reset();
         try {
-            tree_->Fill(folder, std::move(listing), std::move(handle), self.scratch);
+            tree_->Fill(folder, std::move(listing), std::move(handle), self.scratch, self.nameScratch);
         } catch (const std::bad_alloc&) {
             FolderListing failed;
             failed.code = OutOfMemoryCode();
-            tree_->Fill(folder, std::move(failed), nullptr, self.scratch);
+            tree_->Fill(folder, std::move(failed), nullptr, self.scratch, self.nameScratch);
         }
         TakeAgain(lock);
         const std::size_t pieces = tree_->Listed(folder);
@@ -470,7 +471,7 @@ private:
             try {
                 self.path.assign(folderPath);
                 self.path += kPathSeparator;
-                self.path += tree_->NameOf(run, i);
+                tree_->AppendNameOf(run, i, self.path);
                 if (openCode != 0) {
                     decision.failure =
                         std::make_exception_ptr(EFOpenError(AbsolutePathText(self.path), SystemErrorText(openCode)));

@@ -82,7 +82,7 @@ public:
 
     // Nothing of it is walked: a link back, or a listing to make again.
     void Empty() {
-        listing.names = std::u16string();
+        listing.names = ListingText();
         listing.entries = std::vector<ListedEntry>();
         handle.reset();
         order = std::vector<std::uint32_t>();
@@ -98,12 +98,14 @@ WalkTree::Leftovers::~Leftovers() = default;
 void WalkTree::Leftovers::Clear() {
     handles_.clear();
     texts_.clear();
+    names_.clear();
     folders_.clear();
 }
 
 void WalkTree::TakeLeftovers(Leftovers& into) {
     into.handles_.swap(leftovers_.handles_);
     into.texts_.swap(leftovers_.texts_);
+    into.names_.swap(leftovers_.names_);
     into.folders_.swap(leftovers_.folders_);
 }
 
@@ -234,7 +236,9 @@ WalkTree::Folder* WalkTree::TakeFolder(std::shared_ptr<const SharedFolder>& pare
     while ((parent.order[item] & kSubfolder) == 0) ++item;
     const ListedEntry& entry = parent.listing.entries[parent.order[item] & ~kSubfolder];
     // Everything that needs memory first, so that a failure takes nothing.
-    auto folder = std::make_unique<Folder>(&parent, std::u16string(parent.listing.Name(entry)), entry.link);
+    std::u16string name;
+    parent.listing.AppendName(entry, name);
+    auto folder = std::make_unique<Folder>(&parent, std::move(name), entry.link);
     const bool lastTaken = parent.subfolders.size() + 1 == parent.subfolderCount &&
                            parent.nextFile == parent.files.size() && parent.filesOut == 0 &&
                            parent.listing.code == 0 && !parent.keepsNames;
@@ -321,7 +325,7 @@ bool WalkTree::IsAncestorOf(const Folder& ancestor, const Folder& folder) const 
 }
 
 void WalkTree::Fill(Folder& folder, FolderListing&& listing, std::shared_ptr<const SharedFolder> handle,
-                    std::u16string& scratch) const {
+                    std::u16string& scratch, std::u16string& nameScratch) const {
     // What a fill that memory ran out for left behind goes first.
     folder.order.clear();
     folder.files.clear();
@@ -337,11 +341,17 @@ void WalkTree::Fill(Folder& folder, FolderListing&& listing, std::shared_ptr<con
     folder.order.reserve(listed.entries.size());
     folder.subfolders.reserve(subfolders);
     folder.files.reserve(listed.entries.size() - subfolders);
+    const auto passes = [&](const ListedEntry& entry) {
+        if (filter_.PassesAll()) return true;
+        nameScratch.clear();
+        listed.AppendName(entry, nameScratch);
+        return filter_.Passes(nameScratch, scratch);
+    };
     for (std::uint32_t i = 0; i < listed.entries.size(); ++i) {
         const ListedEntry& entry = listed.entries[i];
         if (entry.kind == EntryKind::Folder) {
             folder.order.push_back(kSubfolder | i);
-        } else if (filter_.Passes(listed.Name(entry), scratch)) {
+        } else if (passes(entry)) {
             folder.order.push_back(static_cast<std::uint32_t>(folder.files.size()));
             folder.files.push_back(i);
         }
@@ -351,7 +361,7 @@ void WalkTree::Fill(Folder& folder, FolderListing&& listing, std::shared_ptr<con
 
 std::size_t WalkTree::BytesHeldBy(const Folder& folder) {
     return sizeof(Folder) + folder.path.capacity() * sizeof(char16_t) +
-           folder.listing.names.capacity() * sizeof(char16_t) +
+           folder.listing.names.capacity() * sizeof(ListingText::value_type) +
            folder.listing.entries.capacity() * sizeof(ListedEntry) +
            (folder.order.capacity() + folder.files.capacity()) * sizeof(std::uint32_t) +
            folder.subfolders.capacity() * sizeof(std::unique_ptr<Folder>);
@@ -430,9 +440,9 @@ const std::u16string& WalkTree::PathOf(const FileRun& run) const { return run.fo
 
 const std::shared_ptr<const SharedFolder>& WalkTree::HandleOf(const FileRun& run) const { return run.folder->handle; }
 
-std::u16string_view WalkTree::NameOf(const FileRun& run, std::uint32_t i) const {
+void WalkTree::AppendNameOf(const FileRun& run, std::uint32_t i, std::u16string& out) const {
     const FolderListing& listing = run.folder->listing;
-    return listing.Name(listing.entries[run.folder->files[run.first + i] & kEntryBits]);
+    listing.AppendName(listing.entries[run.folder->files[run.first + i] & kEntryBits], out);
 }
 
 EntryKind WalkTree::KnownKindOf(const FileRun& run, std::uint32_t i) const {
@@ -507,12 +517,12 @@ void WalkTree::LetGoOfWhatIsNoLongerNeeded(Folder& folder) {
     try {
         if (folder.handle != nullptr) leftovers_.handles_.push_back(std::move(folder.handle));
         if (folder.listing.code == 0 && folder.path.capacity() > 0) leftovers_.texts_.push_back(std::move(folder.path));
-        if (folder.listing.names.capacity() > 0) leftovers_.texts_.push_back(std::move(folder.listing.names));
+        if (folder.listing.names.capacity() > 0) leftovers_.names_.push_back(std::move(folder.listing.names));
     } catch (const std::bad_alloc&) {
         // Let go of here, then.
         folder.handle.reset();
         if (folder.listing.code == 0) std::u16string().swap(folder.path);
-        std::u16string().swap(folder.listing.names);
+        ListingText().swap(folder.listing.names);
     }
     if (folder.listing.code == 0) folder.path.clear();
     folder.listing.names.clear();
@@ -579,10 +589,9 @@ std::size_t WalkTree::Advance(std::vector<Delivery>& deliveries) {
                 Delivery again;
                 again.kind = Delivery::Kind::TryAgain;
                 const FileRun one{&head, item, 1};
-                again.path.reserve(head.path.size() + 1 + NameOf(one, 0).size());
                 again.path = head.path;
                 again.path += kPathSeparator;
-                again.path += NameOf(one, 0);
+                AppendNameOf(one, 0, again.path);
                 again.folder = head.handle;
                 again.known = KnownKindOf(one, 0);
                 deliveries.push_back(std::move(again));  // within the capacity

@@ -100,6 +100,7 @@ public:
         friend class WalkTree;
         std::vector<std::shared_ptr<const SharedFolder>> handles_;
         std::vector<std::u16string> texts_;
+        std::vector<ListingText> names_;
         std::vector<std::unique_ptr<Folder>> folders_;
     };
 
@@ -141,11 +142,12 @@ public:
     // Gives the taken `folder` its listing, with the handle its files and
     // subfolders open through (null: none kept), and sorts its entries into
     // files that pass the filter and subfolders; `scratch` is any text of
-    // the calling thread's. Called by the folder's taker without the lock:
+    // the calling thread's, and `nameScratch` another. Called by the
+    // folder's taker without the lock:
     // nothing else touches a folder being listed. Fails with
     // std::bad_alloc; then Fill again with a listing of no entries.
     void Fill(Folder& folder, FolderListing&& listing, std::shared_ptr<const SharedFolder> handle,
-              std::u16string& scratch) const;
+              std::u16string& scratch, std::u16string& nameScratch) const;
 
     // The filled `folder` joins the walk. Returns how many pieces of work it
     // adds: its subfolders, and its files as one. A first listing that
@@ -168,10 +170,10 @@ public:
     FileRun TakeFilesOf(Folder& folder, std::size_t most);
 
     // For a taken run: its folder's path, its handle (null: none), and each
-    // file's name and what the listing knew of it.
+    // file's name (appended to `out`) and what the listing knew of it.
     const std::u16string& PathOf(const FileRun& run) const;
     const std::shared_ptr<const SharedFolder>& HandleOf(const FileRun& run) const;
-    std::u16string_view NameOf(const FileRun& run, std::uint32_t i) const;
+    void AppendNameOf(const FileRun& run, std::uint32_t i, std::u16string& out) const;
     EntryKind KnownKindOf(const FileRun& run, std::uint32_t i) const;
 
     // How to open again a folder whose handle was not kept: from the handle

@@ -40,7 +40,12 @@ EntryKind LinkedKind(int folder, const char* name) {
     return S_ISDIR(st.st_mode) ? EntryKind::Folder : S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Special;
 }
 
-int ReadHostEntries(int fd, std::string& names, std::vector<HostEntry>& entries) {
+namespace {
+
+// Calls `add(name, attr, kind)` for every entry of the folder open as `fd`;
+// as ReadHostEntries.
+template <class Add>
+int ReadEach(int fd, Add add) {
     alignas(dirent64) char block[16384];
     for (;;) {
         const ssize_t got = getdents64(fd, block, sizeof block);
@@ -52,11 +57,30 @@ int ReadHostEntries(int fd, std::string& names, std::vector<HostEntry>& entries)
             std::int32_t attr = 0;
             if (entry->d_name[0] == '.' && !IsDotOrDotDot(entry->d_name)) attr |= faHidden;
             const EntryKind kind = IsDotOrDotDot(entry->d_name) ? EntryKind::Folder : KindOf(fd, entry, attr);
-            entries.push_back(HostEntry{names.size(), attr | KindAttributes(kind), kind});
-            names.append(entry->d_name);
-            names.push_back('\0');
+            add(entry->d_name, attr, kind);
         }
     }
+}
+
+}  // namespace
+
+int ReadHostEntries(int fd, std::string& names, std::vector<HostEntry>& entries) {
+    return ReadEach(fd, [&](const char* name, std::int32_t attr, EntryKind kind) {
+        entries.push_back(HostEntry{names.size(), attr | KindAttributes(kind), kind});
+        names.append(name);
+        names.push_back('\0');
+    });
+}
+
+int ReadListedEntries(int fd, std::string& names, std::vector<ListedEntry>& entries) {
+    return ReadEach(fd, [&](const char* name, std::int32_t attr, EntryKind kind) {
+        if (IsDotOrDotDot(name)) return;
+        const std::size_t at = names.size();
+        names.append(name);
+        entries.push_back(ListedEntry{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(names.size() - at),
+                                      kind, (attr & faSymLink) != 0});
+        names.push_back('\0');
+    });
 }
 
 }  // namespace textsearch

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/open_folders.h"
+#include "walk/folder_lister.h"
 
 namespace textsearch {
 
@@ -26,6 +27,10 @@ inline constexpr int kEndOfEntries = -1;
 // folder's handle, with no stream of its own. Returns kEndOfEntries, or the
 // error that ended the reading, after the entries read before it.
 int ReadHostEntries(int fd, std::string& names, std::vector<HostEntry>& entries);
+
+// The same into a walk's listing: "." and ".." left out, each name kept in
+// the host's bytes, each link marked.
+int ReadListedEntries(int fd, std::string& names, std::vector<ListedEntry>& entries);
 
 // What the link `name` in the folder open as `folder` leads to, now; a link
 // that leads nowhere is Unknown.

@@ -16,6 +16,8 @@ public:
     // name (any text, changed). Safe on any number of threads, each with a
     // scratch of its own.
     bool Passes(std::u16string_view name, std::u16string& scratch) const;
+    // Whether every name passes ("*.*").
+    bool PassesAll() const { return passesAll_; }
 
 private:
     std::u16string lowered_;

@@ -17,9 +17,18 @@
 
 namespace textsearch {
 
+// A listing's names as the host gives them, kept so: the host's bytes on
+// POSIX hosts (a name is made text only where it is needed: a folder of a
+// million files holds no second copy of its names), UTF-16 on Windows.
+#ifdef _WIN32
+using ListingText = std::u16string;
+#else
+using ListingText = std::string;
+#endif
+
 struct ListedEntry {
     std::uint32_t nameAt;    // of the name, NUL-terminated, in FolderListing::names
-    std::uint32_t nameSize;  // in UTF-16 units
+    std::uint32_t nameSize;  // in the names' units
     // What the listing saw: Folder for a subfolder and for a link to one,
     // which a walk enters; Unknown where the listing cannot tell a file's kind.
     EntryKind kind;
@@ -27,7 +36,7 @@ struct ListedEntry {
 };
 
 struct FolderListing {
-    std::u16string names;
+    ListingText names;
     std::vector<ListedEntry> entries;  // "." and ".." left out
     FolderIdentity identity;           // known once the folder was opened, where the host can say
     // 0 when every entry was read; otherwise the host's code of the failure
@@ -44,7 +53,13 @@ struct FolderListing {
     // close (CloseFolderHandle); -1 where the host has none, and on failure.
     std::intptr_t handle = -1;
 
-    std::u16string_view Name(const ListedEntry& entry) const { return {names.data() + entry.nameAt, entry.nameSize}; }
+    std::basic_string_view<ListingText::value_type> Name(const ListedEntry& entry) const {
+        return {names.data() + entry.nameAt, entry.nameSize};
+    }
+    // The entry's name appended to `out`, as text.
+    void AppendName(const ListedEntry& entry, std::u16string& out) const;
+    // One more entry, its name given as text.
+    void Add(std::u16string_view name, EntryKind kind, bool link);
 };
 
 // Where a folder to list lies.

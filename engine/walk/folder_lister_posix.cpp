@@ -45,22 +45,8 @@ void Describe(FolderTrust& trust, const FolderPlace& place, int fd, FolderListin
     }
     listing.ownersKept = standing.ownersKept;
     listing.othersCanChange = standing.othersCanChange;
-    std::string hostNames;
-    std::vector<HostEntry> hostEntries;
-    const int end = ReadHostEntries(fd, hostNames, hostEntries);
+    const int end = ReadListedEntries(fd, listing.names, listing.entries);
     listing.code = end == kEndOfEntries ? 0 : end;
-    listing.entries.reserve(hostEntries.size());
-    listing.names.reserve(hostNames.size());
-    for (const HostEntry& entry : hostEntries) {
-        const char* name = hostNames.c_str() + entry.nameAt;
-        if (IsDotOrDotDot(name)) continue;
-        const std::size_t at = listing.names.size();
-        AppendTextFromHostBytes(name, listing.names);
-        const std::size_t size = listing.names.size() - at;
-        listing.names.push_back(u'\0');
-        listing.entries.push_back(ListedEntry{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size),
-                                              entry.kind, (entry.attr & faSymLink) != 0});
-    }
 }
 
 }  // namespace
