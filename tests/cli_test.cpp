@@ -305,6 +305,47 @@ TEST_F(CliTest, UnderALimitOfAddressSpaceEveryThreadCountListsWhatOneThreadLists
     EXPECT_GT(tried, 0) << "one thread fits in none of the limits";
 }
 
+// Short of processes on a share whose every request waits: the threads the
+// system still allows keep more than one request in flight, and the list
+// is one thread's.
+TEST_F(CliTest, ShortOfProcessesOnAShareKeepsSeveralRequestsInFlight) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own threads do not fit in the limit";
+#endif
+    if (geteuid() != 0) GTEST_SKIP() << "a limit of processes binds an ordinary user only: run as root to make one";
+    for (int i = 0; i < 120; ++i) tree.Write("many/f" + std::to_string(i) + ".txt", i % 10 == 0 ? "needle" : "hay");
+    const TempFolder mountPoint;
+    chmod(mountPoint.path().c_str(), 0755);
+    const TempFolder statsFolder;
+    const std::string stats = statsFolder / "stats";
+    std::string listed;
+    long mostInFlight = 0;
+    {
+        // Another user reads it: allow_other, which root may give.
+        const testing::FuseMount share(
+            TEXTSEARCH_SHARE_FS_PATH,
+            {tree.path(), mountPoint.path(), "--round-trip-ms", "0.5", "--stats", stats, "-o", "allow_other"},
+            mountPoint.path());
+        if (!share.Mounted()) GTEST_SKIP() << "FUSE would not mount here";
+        const AsOrdinaryUser user(mountPoint.path(), {"--nproc=4"});
+        if (!user.Usable()) GTEST_SKIP() << "no ordinary user can search the share here";
+        const Outcome limited = user.Run({mountPoint.path(), "*.*", "needle"});
+        EXPECT_EQ(limited.exitCode, 0) << limited.err;
+        listed = limited.out;
+    }
+    const std::string told = TempFolder::Read(stats);
+    const std::size_t at = told.find("most in flight ");
+    ASSERT_NE(at, std::string::npos) << told;
+    EXPECT_GT(std::stol(told.substr(at + 15)), 1);
+    const Outcome alone = RunCli({"-j", "1", tree.path(), "*.*", "needle"});
+    std::string expected = alone.out;
+    for (std::size_t from = 0; (from = expected.find(tree.path(), from)) != std::string::npos;) {
+        expected.replace(from, tree.path().size(), mountPoint.path());
+        from += mountPoint.path().size();
+    }
+    EXPECT_EQ(listed, expected);
+}
+
 // A read that fails (a share whose server answers an input/output error) is
 // a failure of that file, named with the system's text, and the exit status
 // says so; the other hits are listed.
