@@ -76,11 +76,13 @@ std::size_t FoldersTakenBeyondTheWindow(const std::vector<std::u16string>& names
 // listed, several at once; while it waits for anything else (a file, or
 // answers not taken) no folder is: what it comes to is listed as it is then.
 TEST(WalkTree, BeyondTheWindowListsTheFoldersTheHeadMeetsNextWhileItWaitsForAListing) {
+    // The start's files fill the window.
     std::vector<std::u16string> names;
     for (int i = 0; i < 40; ++i) names.push_back(u"d" + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u"/");
+    for (int i = 0; i < 200; ++i) names.push_back(u"f" + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u".txt");
     const std::size_t whileWaitingForAListing = FoldersTakenBeyondTheWindow(names, false);
     EXPECT_GT(whileWaitingForAListing, 1u);
-    EXPECT_LT(whileWaitingForAListing, names.size());  // still bounded
+    EXPECT_LT(whileWaitingForAListing, 40u);  // still bounded
     names.insert(names.begin(), u"first.txt");
     EXPECT_EQ(FoldersTakenBeyondTheWindow(names, true), 0u);
 }

@@ -68,6 +68,7 @@ public:
     std::size_t answersHandedOn = 0;
     std::size_t delivered = 0;            // of `order`, handed on
     std::size_t bytes = 0;                // its part of the window
+    std::size_t fileBytes = 0;            // of that, its files'
     std::uint32_t subfolderCount = 0;     // in its listing
     std::uint32_t takeAt = 0;             // in `order`: where the next subfolder to take is looked for
     std::uint32_t subfoldersHandedOn = 0;
@@ -367,6 +368,13 @@ std::size_t WalkTree::BytesHeldBy(const Folder& folder) {
            folder.subfolders.capacity() * sizeof(std::unique_ptr<Folder>);
 }
 
+std::size_t WalkTree::FileBytesOf(const Folder& folder) {
+    const std::size_t entries = std::max<std::size_t>(folder.listing.entries.size(), 1);
+    const std::size_t perEntry =
+        sizeof(ListedEntry) + folder.listing.names.capacity() * sizeof(ListingText::value_type) / entries;
+    return folder.files.size() * (perEntry + 2 * sizeof(std::uint32_t));
+}
+
 std::size_t WalkTree::Listed(Folder& folder) {
     --listing_;
     // A folder listed again waits at the head: nothing is before it.
@@ -406,7 +414,8 @@ std::size_t WalkTree::Listed(Folder& folder) {
     undelivered_ += files;
     filesWaiting_ += files;
     if (files > 0) JoinWithFiles(folder, false);
-    folder.bytes = BytesHeldBy(folder);
+    folder.fileBytes = FileBytesOf(folder);
+    folder.bytes = &folder == head_ ? folder.fileBytes : BytesHeldBy(folder);
     heldBytes_ += folder.bytes;
     LetGoOfWhatIsNoLongerNeeded(folder);
     return folder.subfolderCount + (files > 0 ? 1 : 0);
@@ -581,6 +590,10 @@ std::size_t WalkTree::Advance(std::vector<Delivery>& deliveries) {
                 Folder& subfolder = *head.subfolders[head.subfoldersHandedOn];
                 if (subfolder.state != Folder::State::Listed || subfolder.listAgain) return handedOn;
                 head_ = &subfolder;
+                // The folders the head is in are the walk alone's too, but
+                // for their files: what the window bounds is the rest.
+                heldBytes_ -= std::min(heldBytes_, subfolder.bytes - subfolder.fileBytes);
+                subfolder.bytes = subfolder.fileBytes;
                 continue;
             }
             const std::uint32_t file = head.files[item];

@@ -15,7 +15,9 @@
 // list are taken earliest first; files are taken by runs of one folder, the
 // folders in the order they were listed (or, spread, a run of each in turn:
 // a share's server may answer the lookups in one folder one at a time).
-// What is listed and not yet handed on is bounded by a window of bytes:
+// What is listed and not yet handed on, but for what one walk holds too
+// (the listings of the folders the head is in, their files aside), is
+// bounded by a window of bytes:
 // beyond it, only the folder the head of the walk waits for is listed, so
 // that memory stays bounded while the head is held up, and what a held
 // walk comes to is listed as it is then; but while the head waits for a
@@ -246,6 +248,7 @@ private:
     void LetGoOfWhatIsNoLongerNeeded(Folder& folder);
     void Forget(Folder& folder);
     static std::size_t BytesHeldBy(const Folder& folder);
+    static std::size_t FileBytesOf(const Folder& folder);
     // TakeDeliveries' walk of the head, counting the files it passes.
     std::size_t Advance(std::vector<Delivery>& deliveries);
 
