@@ -35,6 +35,8 @@ import sys
 import tempfile
 import time
 
+from share import Mount
+
 THROWAWAY_USER = "textsearch-limits"
 FLAGS = {"v": "-v", "n": "-n", "u": "-u"}
 
@@ -81,40 +83,9 @@ class Runner:
         return status, done.stdout, done.stderr, seconds
 
 
-class Mount:
-    """share_fs on a fresh folder that the unprivileged user may enter."""
-
-    def __init__(self, share_fs, source, round_trip, mbit, others):
-        self.point = tempfile.mkdtemp(prefix="limits-share-")
-        os.chmod(self.point, 0o755)
-        self.stats = self.point + ".stats"
-        command = [share_fs, source, self.point, "--round-trip-ms", f"{round_trip:g}", "--mbit", f"{mbit:g}",
-                   "--stats", self.stats]
-        if others:
-            command += ["-o", "allow_other"]
-        self.daemon = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while not os.path.ismount(self.point):
-            if self.daemon.poll() is not None or time.monotonic() > deadline:
-                raise SystemExit("share_fs would not mount (is /dev/fuse there, and fuse3 installed?)")
-            time.sleep(0.01)
-
-    def close(self):
-        subprocess.run(["fusermount3", "-u", self.point], check=False, stderr=subprocess.DEVNULL)
-        try:
-            self.daemon.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.daemon.kill()
-            self.daemon.wait()
-            subprocess.run(["fusermount3", "-u", "-z", self.point], check=False, stderr=subprocess.DEVNULL)
-        os.rmdir(self.point)
-        try:
-            with open(self.stats) as stats:
-                told = stats.read()
-            os.remove(self.stats)
-        except OSError:
-            told = ""
-        return told.split("most in flight ")[1].split(",")[0] if "most in flight " in told else "?"
+def most_in_flight(told):
+    """The most requests in flight, from what share_fs wrote."""
+    return told.split("most in flight ")[1].split(",")[0] if "most in flight " in told else "?"
 
 
 def reasons(stderr):
@@ -220,7 +191,7 @@ def main():
                     try:
                         status, listed, stderr, seconds = runner.run(limit, command)
                     finally:
-                        in_flight = mount.close() if mount else ""
+                        in_flight = most_in_flight(mount.close()) if mount else ""
                     listed = listed.replace(place.encode(), b"TREE")
                     if count == "1":
                         first_lists[build] = listed

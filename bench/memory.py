@@ -247,57 +247,49 @@ def main():
     for build, path in builds.items():
         print(f"{build}: {path}")
     columns = [(build, mode) for mode in modes for build in builds]
+
+    def print_table(cell):
+        """A row for each thread count, a column for each build and mode."""
+        print("| threads | " + " | ".join(f"{build} {mode}" for build, mode in columns) + " |")
+        print("|---|" + "---|" * len(columns))
+        for count_label in threads:
+            cells = [cell(build, mode, count_label) for build, mode in columns]
+            name = "default" if count_label == "default" else f"-j{count_label}"
+            print(f"| {name} | " + " | ".join(cells) + " |")
     for case in cases:
         title, count, kind = CASES[case]
         hits = len([line for line in lists.get(("textsearch-cli", case), b"").split(b"\n") if line])
         print()
         print(f"Case {case}: {title} ({count:,} names of {len(entry_name(0)) + (4 if kind == 'files' else 0)} bytes in its listing; {hits} hit{'s' if hits != 1 else ''}):")
         print()
-        print("| threads | " + " | ".join(f"{build} {mode}" for build, mode in columns) + " |")
-        print("|---|" + "---|" * len(columns))
-        for count_label in threads:
-            cells = []
-            for build, mode in columns:
-                peak = median(peaks, (build, case, mode, count_label))
-                one = median(peaks, (build, case, mode, "1"))
-                if peak is None:
-                    cells.append("")
-                    continue
-                cell = f"{peak / 1024:.1f} MB ({peak / one:.2f}x -j1"
-                ours = median(peaks, ("textsearch-cli", case, mode, count_label))
-                if build == "compared" and ours:
-                    cell += f", {peak / ours:.2f}x textsearch-cli"
-                cells.append(cell + ")")
-            name = "default" if count_label == "default" else f"-j{count_label}"
-            print(f"| {name} | " + " | ".join(cells) + " |")
+        def peak_cell(build, mode, count_label):
+            peak = median(peaks, (build, case, mode, count_label))
+            one = median(peaks, (build, case, mode, "1"))
+            if peak is None:
+                return ""
+            cell = f"{peak / 1024:.1f} MB ({peak / one:.2f}x -j1"
+            ours = median(peaks, ("textsearch-cli", case, mode, count_label))
+            if build == "compared" and ours:
+                cell += f", {peak / ours:.2f}x textsearch-cli"
+            return cell + ")"
+        print_table(peak_cell)
         print()
         print("Median wall time:")
         print()
-        print("| threads | " + " | ".join(f"{build} {mode}" for build, mode in columns) + " |")
-        print("|---|" + "---|" * len(columns))
-        for count_label in threads:
-            cells = []
-            for build, mode in columns:
-                seconds = median(times, (build, case, mode, count_label))
-                cells.append("" if seconds is None else f"{seconds:.2f} s")
-            name = "default" if count_label == "default" else f"-j{count_label}"
-            print(f"| {name} | " + " | ".join(cells) + " |")
+        def time_cell(build, mode, count_label):
+            seconds = median(times, (build, case, mode, count_label))
+            return "" if seconds is None else f"{seconds:.2f} s"
+        print_table(time_cell)
     if "a" in cases and "c" in cases:
         extra = CASES["c"][1] - CASES["a"][1]
         print()
         print(f"Growth with the listing: case c's peak less case a's, per entry more ({extra:,} more):")
         print()
-        print("| threads | " + " | ".join(f"{build} {mode}" for build, mode in columns) + " |")
-        print("|---|" + "---|" * len(columns))
-        for count_label in threads:
-            cells = []
-            for build, mode in columns:
-                small = median(peaks, (build, "a", mode, count_label))
-                large = median(peaks, (build, "c", mode, count_label))
-                cells.append("" if small is None or large is None
-                             else f"{(large - small) * 1024 / extra:.0f} bytes an entry")
-            name = "default" if count_label == "default" else f"-j{count_label}"
-            print(f"| {name} | " + " | ".join(cells) + " |")
+        def growth_cell(build, mode, count_label):
+            small = median(peaks, (build, "a", mode, count_label))
+            large = median(peaks, (build, "c", mode, count_label))
+            return "" if small is None or large is None else f"{(large - small) * 1024 / extra:.0f} bytes an entry"
+        print_table(growth_cell)
     print()
     if problems:
         print("Problems:")

@@ -66,14 +66,18 @@ def tree_size(tree):
 
 
 class Mount:
-    """share_fs mounted on a fresh folder for one run."""
+    """share_fs mounted on a fresh folder for one run; with `others`, one
+    that other users may enter too (allow_other, which root may give)."""
 
-    def __init__(self, share_fs, source, round_trip, mbit):
+    def __init__(self, share_fs, source, round_trip, mbit, others=False):
         self.point = tempfile.mkdtemp(prefix="share-")
         self.stats = self.point + ".stats"
-        self.daemon = subprocess.Popen(
-            [share_fs, source, self.point, "--round-trip-ms", str(round_trip), "--mbit", str(mbit),
-             "--stats", self.stats], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        command = [share_fs, source, self.point, "--round-trip-ms", f"{round_trip:g}", "--mbit", f"{mbit:g}",
+                   "--stats", self.stats]
+        if others:
+            os.chmod(self.point, 0o755)
+            command += ["-o", "allow_other"]
+        self.daemon = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while not os.path.ismount(self.point):
             if self.daemon.poll() is not None or time.monotonic() > deadline:
@@ -81,8 +85,14 @@ class Mount:
             time.sleep(0.01)
 
     def close(self):
+        """Unmounts; returns what share_fs wrote of its requests."""
         subprocess.run(["fusermount3", "-u", self.point], check=False, stderr=subprocess.DEVNULL)
-        self.daemon.wait(timeout=30)
+        try:
+            self.daemon.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.daemon.kill()
+            self.daemon.wait()
+            subprocess.run(["fusermount3", "-u", "-z", self.point], check=False, stderr=subprocess.DEVNULL)
         os.rmdir(self.point)
         try:
             with open(self.stats) as stats:

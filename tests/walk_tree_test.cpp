@@ -45,26 +45,27 @@ FolderListing Listing(const std::vector<std::u16string>& names) {
 // `names` and fills the window (but not twice over), once the start is
 // listed and, with `holdAFile`, its first entry (a file) taken and not
 // decided.
-std::size_t FoldersTakenBeyondTheWindow(const std::vector<std::u16string>& names, bool holdAFile) {
-    std::size_t held;
-    {
-        WalkTree measure(u"top", u"*.*", std::size_t{1} << 30);
-        std::shared_ptr<const SharedFolder> parent;
-        std::u16string scratch;
-        std::u16string nameScratch;
-        WalkTree::Folder* start = measure.TakeFolder(parent);
-        measure.Fill(*start, Listing(names), nullptr, scratch, nameScratch);
-        measure.Listed(*start);
-        held = measure.HeldBytes();
-    }
-    WalkTree tree(u"top", u"*.*", held * 2 / 3);
+// Takes and lists the start of `tree` as holding `names`.
+void ListStart(WalkTree& tree, const std::vector<std::u16string>& names) {
     std::shared_ptr<const SharedFolder> parent;
     std::u16string scratch;
     std::u16string nameScratch;
     WalkTree::Folder* start = tree.TakeFolder(parent);
     tree.Fill(*start, Listing(names), nullptr, scratch, nameScratch);
     tree.Listed(*start);
+}
+
+std::size_t FoldersTakenBeyondTheWindow(const std::vector<std::u16string>& names, bool holdAFile) {
+    std::size_t held;
+    {
+        WalkTree measure(u"top", u"*.*", std::size_t{1} << 30);
+        ListStart(measure, names);
+        held = measure.HeldBytes();
+    }
+    WalkTree tree(u"top", u"*.*", held * 2 / 3);
+    ListStart(tree, names);
     EXPECT_TRUE(tree.WindowFull());
+    std::shared_ptr<const SharedFolder> parent;
     if (holdAFile) tree.TakeFiles(1, false);
     std::size_t taken = 0;
     while (tree.TakeFolder(parent) != nullptr) ++taken;
