@@ -327,14 +327,7 @@ private:
         FolderPlace place = tree_->PlaceOf(folder);
         place.parentHandle = parentHandle != nullptr ? parentHandle->Handle() : -1;
         const bool openedAgain = place.parent != nullptr && parentHandle == nullptr && OpenFolders::SharesFolders();
-        bool wayKnown = true;
-        if (openedAgain) {
-            try {
-                tree_->WayBackToParentOf(folder, self.wayBack);
-            } catch (const std::bad_alloc&) {
-                wayKnown = false;
-            }
-        }
+        const bool wayKnown = !openedAgain || tree_->WayBackToParentOf(folder, self.wayBack);
         LetGo(self, lock);
         FolderListing listing;
         std::shared_ptr<const SharedFolder> handle;
@@ -408,14 +401,7 @@ private:
         const std::uint64_t waitsBefore = counts_.storageWaits;  // read with the lock held, as below
         std::shared_ptr<const SharedFolder> handle = tree_->HandleOf(run);
         const bool openedAgain = handle == nullptr && OpenFolders::SharesFolders();
-        bool wayKnown = true;
-        if (openedAgain) {
-            try {
-                tree_->WayBackTo(run, self.wayBack);
-            } catch (const std::bad_alloc&) {
-                wayKnown = false;
-            }
-        }
+        bool wayKnown = !openedAgain || tree_->WayBackTo(run, self.wayBack);
         // More files wait: a thread standing by, or a new one, takes them.
         if (tree_->HasFiles()) WakeFor(self, 1);
         LetGo(self, lock);
@@ -478,7 +464,7 @@ private:
                 } else {
                     DecideFile(*self.matcher, self.path, tree_->KnownKindOf(run, i), handle, decision);
                 }
-                if ((decision.hit || decision.failure) && !decision.tryAgain) decision.path = self.path;
+                if (decision.hit || decision.failure) decision.path = self.path;
             } catch (const std::bad_alloc&) {
                 decision.hit = false;
                 decision.failure = nullptr;

@@ -302,20 +302,25 @@ FolderPlace WalkTree::PlaceOf(const Folder& folder) const {
 
 const WalkTree::Folder* WalkTree::ParentOf(const Folder& folder) { return folder.parent; }
 
-void WalkTree::WayBackTo(const Folder& folder, WayBack& way) const {
+bool WalkTree::WayBackTo(const Folder& folder, WayBack& way) const {
     way.from.reset();
     way.down.clear();
-    const Folder* up = &folder;
-    while (up->handle == nullptr && up->parent != nullptr) {
-        way.down.emplace_back(up->name, up->listing.identity);
-        up = up->parent;
+    try {
+        const Folder* up = &folder;
+        while (up->handle == nullptr && up->parent != nullptr) {
+            way.down.emplace_back(up->name, up->listing.identity);
+            up = up->parent;
+        }
+        std::reverse(way.down.begin(), way.down.end());
+        way.from = up->handle;
+        if (way.from == nullptr) {
+            way.startPath = up->name;
+            way.startIdentity = up->listing.identity;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    std::reverse(way.down.begin(), way.down.end());
-    way.from = up->handle;
-    if (way.from == nullptr) {
-        way.startPath = up->name;
-        way.startIdentity = up->listing.identity;
-    }
+    return true;
 }
 
 bool WalkTree::IsAncestorOf(const Folder& ancestor, const Folder& folder) const {
@@ -411,7 +416,6 @@ std::size_t WalkTree::Listed(Folder& folder) {
     if (!folder.AllSubfoldersTaken()) InsertAfter(before, folder);
     const std::size_t files = folder.files.size();
     passed_ += files;
-    undelivered_ += files;
     filesWaiting_ += files;
     if (files > 0) JoinWithFiles(folder, false);
     folder.fileBytes = FileBytesOf(folder);
@@ -647,7 +651,6 @@ std::size_t WalkTree::Advance(std::vector<Delivery>& deliveries) {
 }
 
 void WalkTree::HandedOn(std::size_t files) {
-    undelivered_ -= files;
     inHand_ -= files;
     heldBytes_ -= std::min(heldBytes_, bytesInHand_);
     bytesInHand_ = 0;

@@ -189,9 +189,9 @@ public:
         std::vector<std::pair<std::u16string, FolderIdentity>> down;
     };
     // The way back to the folder of `run`, or to the parent of the taken
-    // folder `folder`. Fail with std::bad_alloc.
-    void WayBackTo(const FileRun& run, WayBack& way) const { WayBackTo(*run.folder, way); }
-    void WayBackToParentOf(const Folder& folder, WayBack& way) const { WayBackTo(*ParentOf(folder), way); }
+    // folder `folder`; false when there was no memory to note it.
+    bool WayBackTo(const FileRun& run, WayBack& way) const { return WayBackTo(*run.folder, way); }
+    bool WayBackToParentOf(const Folder& folder, WayBack& way) const { return WayBackTo(*ParentOf(folder), way); }
 
     // Gives the files of `run` from `kept` on back, untaken, so that other
     // threads take them (a run that turned out slow holds up the head of
@@ -221,9 +221,6 @@ public:
     // Everything was handed on.
     bool Over() const { return head_ == nullptr; }
 
-    // Files listed and not yet handed on.
-    std::size_t FilesUndelivered() const { return undelivered_; }
-
     // The files that passed the filter, so far.
     std::size_t Passed() const { return passed_; }
 
@@ -239,7 +236,7 @@ private:
     bool HeadWaitsForTheNextOf(const Folder& at) const;
     // Whether the head of the walk waits for a folder to be listed.
     bool HeadWaitsForAListing() const;
-    void WayBackTo(const Folder& folder, WayBack& way) const;
+    bool WayBackTo(const Folder& folder, WayBack& way) const;
     void Unlink(Folder& folder);
     void InsertAfter(Folder* at, Folder& folder);
     void JoinWithFiles(Folder& folder, bool first);
@@ -269,7 +266,6 @@ private:
     Folder* lastWithFiles_ = nullptr;
     Folder* turn_ = nullptr;          // of spread taking
     std::size_t filesWaiting_ = 0;    // not yet taken
-    std::size_t undelivered_ = 0;     // files listed, not yet handed on
     std::size_t heldBytes_ = 0;       // by what is listed and not yet handed on
     std::size_t inHand_ = 0;          // files taken to hand on
     std::size_t bytesInHand_ = 0;     // and what their folders held

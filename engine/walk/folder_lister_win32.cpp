@@ -44,13 +44,9 @@ FolderListing FolderLister::List(const FolderPlace& place) {
             const std::u16string_view name(reinterpret_cast<const char16_t*>(data.cFileName));
             if (IsDotOrDotDot(name)) continue;
             const auto attr = data.dwFileAttributes;
-            listing.entries.push_back(ListedEntry{static_cast<std::uint32_t>(listing.names.size()),
-                                                  static_cast<std::uint32_t>(name.size()),
-                                                  (attr & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder
-                                                                                         : EntryKind::Unknown,
-                                                  (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
-            listing.names += name;
-            listing.names.push_back(u'\0');
+            listing.Add(name,
+                        (attr & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::Unknown,
+                        (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
         } while (FindNextFileW(find, &data));
     } catch (...) {
         ::FindClose(find);
