@@ -1,14 +1,17 @@
 #include "io/descriptor_budget.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "io/disk_waits.h"
 
 namespace textsearch {
 
 namespace {
 
-// While a file opens, it holds two descriptors at most; a listing holds one
-// more than the folder handles the walk keeps, until the oldest is let go.
-constexpr std::size_t kPerFile = 2;
+// A listing holds one more than the folder handles the walk keeps, until
+// the oldest is let go; the rest of the spare is for what the system opens
+// for a moment (a converter's data).
 constexpr std::size_t kSpare = 2;
 constexpr std::size_t kPerThreadSharing = 1;
 
@@ -17,12 +20,22 @@ std::size_t Usable() {
     return left > kSpare ? left - kSpare : 0;
 }
 
+bool RoomForEveryThread(std::size_t usable, std::size_t threads) {
+    return usable >= DescriptorBudget::kMostFolderHandles + (DescriptorBudget::kPerFile + kPerThreadSharing) * threads;
+}
+
+// Short of descriptors, a third of them is kept by folders shared between
+// threads, so that most files open through their folder's handle rather
+// than through the way back to it; the rest is the pool threads take turns
+// with.
+std::size_t SharedShareOf(std::size_t usable) { return std::max<std::size_t>(usable / 3, 1); }
+
 }  // namespace
 
 DescriptorBudget::DescriptorBudget(std::size_t threads, bool walkChain) {
     const std::size_t usable = Usable();
     // Threads that share folders may each hold one more for a moment, a
-    // folder opened again beyond the shared ones (BorrowSharedFolder).
+    // folder opened again beyond the shared ones (BorrowFolder).
     const std::size_t perThread = walkChain ? kPerFile : kPerFile + kPerThreadSharing;
     const std::size_t needed = kMostFolderHandles + perThread * threads;
     if (usable >= needed) {
@@ -31,11 +44,14 @@ DescriptorBudget::DescriptorBudget(std::size_t threads, bool walkChain) {
         return;
     }
     if (!walkChain) {
-        // Sized by ThreadsSharing: every thread its file and its folder
-        // opened again, the rest shared, one at least.
-        files_ = std::max<std::size_t>(threads, 1);
-        mostSharedFolders_ = std::max<std::size_t>(usable - std::min(usable, perThread * files_), 1);
+        // Sized by ThreadsSharing: the shared folders' share, the rest a pool.
+        turns_ = true;
+        mostSharedFolders_ = std::min(SharedShareOf(usable), usable);
         folderHandles_ = mostSharedFolders_;
+        // One folder opened again and one file at least, beyond the limit if
+        // it changed since: a file the system refuses then waits for another.
+        pool_ = std::max(usable - mostSharedFolders_, kPerFile + kPerThreadSharing);
+        files_ = std::max<std::size_t>(threads, 1);
         return;
     }
     // A third to the folders, the rest to the files: one of each at least,
@@ -47,9 +63,11 @@ DescriptorBudget::DescriptorBudget(std::size_t threads, bool walkChain) {
 
 std::size_t DescriptorBudget::ThreadsSharing(std::size_t most) {
     const std::size_t usable = Usable();
-    // One folder handle shared at least.
-    const std::size_t fit = usable > 0 ? (usable - 1) / (kPerFile + kPerThreadSharing) : 0;
-    return std::min(most, fit);
+    if (RoomForEveryThread(usable, most)) return most;
+    const std::size_t pool = usable - std::min(usable, SharedShareOf(usable));
+    // A folder opened again and a file opened through it, at the least.
+    if (pool < kPerFile + kPerThreadSharing) return 0;
+    return std::min(most, pool);
 }
 
 bool DescriptorBudget::TakeSharedFolder() {
@@ -60,15 +78,57 @@ bool DescriptorBudget::TakeSharedFolder() {
     return true;
 }
 
-DescriptorBudget::FileTurn::FileTurn(DescriptorBudget* budget) : budget_(budget) {
-    if (budget_ != nullptr) budget_->Take();
+DescriptorBudget::FileTurn::FileTurn(DescriptorBudget* budget, DiskWaits* waits, std::size_t descriptors)
+    : budget_(budget), descriptors_(descriptors) {
+    if (budget_ != nullptr) budget_->Take(descriptors_, waits);
 }
 
 DescriptorBudget::FileTurn::~FileTurn() {
-    if (budget_ != nullptr) budget_->GiveBack();
+    if (budget_ != nullptr) budget_->GiveBack(descriptors_);
 }
 
-void DescriptorBudget::Take() {
+void DescriptorBudget::FileTurn::Opened() {
+    if (budget_ == nullptr || descriptors_ <= 1) return;
+    budget_->GiveBackPart(descriptors_ - 1);
+    descriptors_ = 1;
+}
+
+bool DescriptorBudget::PoolHasRoom(std::size_t descriptors, bool borrow) const {
+    // Folders opened again hold a third of the pool at most, and always
+    // leave room for one file's turn (which waits for nothing), so that
+    // their holders' files go on, several at once.
+    if (borrow && (borrowed_ + 1 + kPerFile > pool_ || borrowed_ + 1 > std::max<std::size_t>(pool_ / 3, 1)))
+        return false;
+    return held_ + descriptors <= pool_;
+}
+
+void DescriptorBudget::TakeFromPool(std::size_t descriptors, bool borrow, DiskWaits* waits) {
+    std::unique_lock lock(mutex_);
+    std::optional<DiskWait> told;
+    if (!PoolHasRoom(descriptors, borrow)) {
+        lock.unlock();
+        told.emplace(waits);
+        lock.lock();
+        ++waiting_;
+        closed_.wait(lock, [&] { return PoolHasRoom(descriptors, borrow); });
+        --waiting_;
+    }
+    held_ += descriptors;
+    // A folder opened again is not an open file, which WaitForAnotherFile
+    // counts: its holder never waits for itself to close a file.
+    if (borrow) {
+        ++borrowed_;
+    } else {
+        open_.fetch_add(1);
+    }
+    lock.unlock();  // before the wait is told over, which takes the search's lock
+}
+
+void DescriptorBudget::Take(std::size_t descriptors, DiskWaits* waits) {
+    if (turns_) {
+        TakeFromPool(descriptors, false, waits);
+        return;
+    }
     if (!waits_) {
         open_.fetch_add(1);
         return;
@@ -80,13 +140,48 @@ void DescriptorBudget::Take() {
     open_.fetch_add(1);
 }
 
-void DescriptorBudget::GiveBack() {
+void DescriptorBudget::GiveBack(std::size_t descriptors) {
+    if (turns_) {
+        const std::lock_guard lock(mutex_);
+        held_ -= descriptors;
+        open_.fetch_sub(1);
+        closes_.fetch_add(1);
+        if (waiting_.load() > 0) closed_.notify_all();
+        return;
+    }
     open_.fetch_sub(1);
     closes_.fetch_add(1);
     if (waiting_.load() > 0) {
         const std::lock_guard lock(mutex_);  // a waiter is waiting, or sees the new counts
         closed_.notify_all();
     }
+}
+
+void DescriptorBudget::GiveBackPart(std::size_t descriptors) {
+    if (!turns_) return;
+    const std::lock_guard lock(mutex_);
+    held_ -= descriptors;
+    if (waiting_.load() > 0) closed_.notify_all();
+}
+
+void DescriptorBudget::BorrowFolder(DiskWaits* waits) {
+    if (!turns_) {
+        sharedFolders_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    TakeFromPool(1, true, waits);
+}
+
+void DescriptorBudget::GiveBackBorrowedFolder() {
+    if (!turns_) {
+        sharedFolders_.fetch_sub(1, std::memory_order_relaxed);
+        return;
+    }
+    const std::lock_guard lock(mutex_);
+    --held_;
+    --borrowed_;
+    closes_.fetch_add(1);
+    if (waiting_.load() > 0) closed_.notify_all();
 }
 
 bool DescriptorBudget::WaitForAnotherFile() {

@@ -34,6 +34,13 @@ public:
                           const SharedFolder* shared = nullptr);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
+
+    // Asks the storage for the entry `path` of the folder `shared` without
+    // opening it, so that its open soon after finds it known: on a share
+    // the lookup's round trip then needs no descriptor. What it finds is
+    // the open's to tell: a failure here is not one. Told to `waits` as an
+    // open is. Nothing on hosts that open by path.
+    static void LookUpAhead(const std::u16string& path, const SharedFolder& shared, DiskWaits* waits);
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
     // The file's size in bytes when it was opened.

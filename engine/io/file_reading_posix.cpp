@@ -125,6 +125,14 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, Ent
     handle_ = fd;
 }
 
+void ReadOnlyFile::LookUpAhead(const std::u16string& path, const SharedFolder& shared, DiskWaits* waits) {
+    const std::size_t separator = path.rfind(kPathSeparator);
+    const std::string name = HostBytesFromText(std::u16string_view(path).substr(separator + 1));
+    const StorageRequest lookup(waits);
+    struct stat st;
+    (void)fstatat(static_cast<int>(shared.Handle()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+}
+
 ReadOnlyFile::~ReadOnlyFile() { close(static_cast<int>(handle_)); }
 
 void ReadOnlyFile::FailToRead(int code) const { throw EReadError(AbsolutePathText(path_), SystemErrorText(code)); }

@@ -73,6 +73,8 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/,
     handle_ = reinterpret_cast<std::intptr_t>(handle);
 }
 
+void ReadOnlyFile::LookUpAhead(const std::u16string&, const SharedFolder&, DiskWaits*) {}
+
 ReadOnlyFile::~ReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
 void ReadOnlyFile::FailToRead(int code) const { throw EReadError(AbsolutePathText(path_), SystemErrorText(code)); }

@@ -47,7 +47,11 @@ bool OpenFolders::SharesFolders() { return true; }
 
 SharedFolder::~SharedFolder() {
     close(static_cast<int>(handle_));
-    budget_.GiveBackSharedFolder();
+    if (borrowed_) {
+        budget_.GiveBackBorrowedFolder();
+    } else {
+        budget_.GiveBackSharedFolder();
+    }
 }
 
 std::u16string_view OpenFolders::Chain::EntryNameOf(std::u16string_view path) const {

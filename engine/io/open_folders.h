@@ -24,7 +24,10 @@ class DescriptorBudget;
 // last holder lets it go.
 class SharedFolder {
 public:
-    SharedFolder(std::intptr_t handle, DescriptorBudget& budget) : handle_(handle), budget_(budget) {}
+    // `borrowed`: a folder opened again, its descriptor borrowed from the
+    // budget (BorrowFolder) rather than taken as a shared folder's.
+    SharedFolder(std::intptr_t handle, DescriptorBudget& budget, bool borrowed = false)
+        : handle_(handle), budget_(budget), borrowed_(borrowed) {}
     ~SharedFolder();
     SharedFolder(const SharedFolder&) = delete;
     SharedFolder& operator=(const SharedFolder&) = delete;
@@ -34,6 +37,7 @@ public:
 private:
     std::intptr_t handle_;
     DescriptorBudget& budget_;
+    bool borrowed_;
 };
 
 // What a listed entry is, as far as the listing could tell without opening it.

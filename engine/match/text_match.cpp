@@ -366,10 +366,16 @@ bool TextMatcher::ScanUtf16(ChunkReader& reader, std::size_t filled, const Decod
 
 bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders, EntryKind known,
                                const SharedFolder* shared) {
+    // Where the threads take turns with descriptors, the file's lookup,
+    // which needs none, is asked for before the turn: the turn then lasts
+    // the open and the reads alone.
+    if (shared != nullptr && descriptors_ != nullptr && descriptors_->TakesTurns() && diskWaits_ != nullptr &&
+        diskWaits_->StorageIsSlow())
+        ReadOnlyFile::LookUpAhead(path, *shared, diskWaits_);
     for (;;) {
-        const DescriptorBudget::FileTurn turn(descriptors_);
+        DescriptorBudget::FileTurn turn(descriptors_, diskWaits_);
         try {
-            return DecideFile(path, folders, known, shared);
+            return DecideFile(path, folders, known, shared, turn);
         } catch (const ETooManyOpenFiles&) {
             if (descriptors_ == nullptr || !descriptors_->WaitForAnotherFile()) throw;
         }
@@ -397,9 +403,10 @@ private:
 }  // namespace
 
 bool TextMatcher::DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known,
-                             const SharedFolder* shared) {
+                             const SharedFolder* shared, DescriptorBudget::FileTurn& turn) {
     try {
         ReadOnlyFile file(path, folders, known, diskWaits_, shared);
+        turn.Opened();
         // The file is opened even when no text can hold the search text.
         if (!canOccur_ || file.Size() == 0) return false;
         if (pool_ == nullptr) return DecideOpenFile(file);

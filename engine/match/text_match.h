@@ -97,7 +97,8 @@ private:
     static PieceStrategy StrategyFor(const CodePagePlan& plan, const unsigned char* bytes, std::size_t size,
                                      bool wholeFile);
 
-    bool DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known, const SharedFolder* shared);
+    bool DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known, const SharedFolder* shared,
+                    DescriptorBudget::FileTurn& turn);
     // Reads and searches a file opened and not empty, into `buffers_`.
     bool DecideOpenFile(ReadOnlyFile& file);
     bool SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <new>
+#include <optional>
 
 #include "walk/folder_lister.h"
 
@@ -9,16 +10,42 @@ namespace textsearch {
 
 namespace {
 
-// `handle` as a shared folder whose share of the budget is already taken.
-std::shared_ptr<const SharedFolder> Shared(std::intptr_t handle, DescriptorBudget& budget) {
+// `handle` as a shared folder whose share of the budget is already taken
+// (borrowed: as a folder opened again).
+std::shared_ptr<const SharedFolder> Shared(std::intptr_t handle, DescriptorBudget& budget, bool borrowed) {
     try {
-        return std::make_shared<const SharedFolder>(handle, budget);
+        return std::make_shared<const SharedFolder>(handle, budget, borrowed);
     } catch (const std::bad_alloc&) {
         FolderLister::CloseFolderHandle(handle);
-        budget.GiveBackSharedFolder();
+        if (borrowed) {
+            budget.GiveBackBorrowedFolder();
+        } else {
+            budget.GiveBackSharedFolder();
+        }
         throw;
     }
 }
+
+// The descriptor borrowed for a folder opened again, given back unless
+// handed to the folder.
+class Borrowed {
+public:
+    Borrowed(DescriptorBudget& budget, DiskWaits* waits) : budget_(budget) { budget_.BorrowFolder(waits); }
+    ~Borrowed() {
+        if (!handedOn_) budget_.GiveBackBorrowedFolder();
+    }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+
+    std::shared_ptr<const SharedFolder> HandTo(std::intptr_t handle) {
+        handedOn_ = true;
+        return Shared(handle, budget_, true);
+    }
+
+private:
+    DescriptorBudget& budget_;
+    bool handedOn_ = false;
+};
 
 }  // namespace
 
@@ -28,10 +55,12 @@ std::shared_ptr<const SharedFolder> FolderHandles::Keep(std::intptr_t handle) {
         FolderLister::CloseFolderHandle(handle);
         return nullptr;
     }
-    return Shared(handle, budget_);
+    return Shared(handle, budget_, false);
 }
 
-std::shared_ptr<const SharedFolder> FolderHandles::OpenAgain(const WalkTree::WayBack& way, int& code) {
+std::shared_ptr<const SharedFolder> FolderHandles::OpenAgain(const WalkTree::WayBack& way, DiskWaits* waits,
+                                                             int& code) {
+    Borrowed borrowed(budget_, waits);
     std::intptr_t at = -1;
     bool own = false;
     if (way.from != nullptr) {
@@ -43,11 +72,18 @@ std::shared_ptr<const SharedFolder> FolderHandles::OpenAgain(const WalkTree::Way
     code = at < 0 ? errno : 0;
     for (const auto& [name, identity] : way.down) {
         if (at < 0) break;
-        std::intptr_t next = FolderLister::Reopen(at, name, identity);
-        // Out of descriptors for a moment: another file of the search closes first.
-        while (next < 0 && errno == EMFILE && budget_.WaitForAnotherFile()) next = FolderLister::Reopen(at, name, identity);
-        code = next < 0 ? errno : 0;
-        if (own) FolderLister::CloseFolderHandle(at);
+        std::intptr_t next;
+        {
+            // The folder above stays open until this one is: one descriptor more.
+            std::optional<DescriptorBudget::FileTurn> step;
+            if (own) step.emplace(&budget_, waits, 1);
+            next = FolderLister::Reopen(at, name, identity);
+            // Out of descriptors for a moment: another file of the search closes first.
+            while (next < 0 && errno == EMFILE && budget_.WaitForAnotherFile())
+                next = FolderLister::Reopen(at, name, identity);
+            code = next < 0 ? errno : 0;
+            if (own) FolderLister::CloseFolderHandle(at);
+        }
         at = next;
         own = true;
     }
@@ -55,8 +91,7 @@ std::shared_ptr<const SharedFolder> FolderHandles::OpenAgain(const WalkTree::Way
         if (code == 0) code = ENOENT;
         return nullptr;
     }
-    budget_.BorrowSharedFolder();
-    return Shared(at, budget_);
+    return borrowed.HandTo(at);
 }
 
 }  // namespace textsearch

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "io/descriptor_budget.h"
+#include "io/disk_waits.h"
 #include "io/open_folders.h"
 #include "search/walk_tree.h"
 
@@ -22,11 +23,12 @@ public:
     // has room for it; otherwise closed, and null.
     std::shared_ptr<const SharedFolder> Keep(std::intptr_t handle);
 
-    // The folder `way` leads to, opened again for a moment (beyond the
-    // budget's room where need be); null with `code` set to the system's
-    // error code when a folder on the way cannot be opened, or is no longer
-    // the folder that was listed there (ENOENT).
-    std::shared_ptr<const SharedFolder> OpenAgain(const WalkTree::WayBack& way, int& code);
+    // The folder `way` leads to, opened again for a moment (its descriptor
+    // borrowed from the budget, waited for as `waits` is told where the
+    // threads take turns); null with `code` set to the system's error code
+    // when a folder on the way cannot be opened, or is no longer the folder
+    // that was listed there (ENOENT).
+    std::shared_ptr<const SharedFolder> OpenAgain(const WalkTree::WayBack& way, DiskWaits* waits, int& code);
 
 private:
     DescriptorBudget& budget_;

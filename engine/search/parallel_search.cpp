@@ -335,12 +335,12 @@ private:
             if (!wayKnown) {
                 listing.code = OutOfMemoryCode();
             } else if (openedAgain) {
-                parentHandle = handles_.OpenAgain(self.wayBack, listing.code);
+                parentHandle = handles_.OpenAgain(self.wayBack, &self, listing.code);
                 place.parentHandle = parentHandle != nullptr ? parentHandle->Handle() : -1;
             }
             if (wayKnown && (!openedAgain || parentHandle != nullptr)) {
                 // A folder open for listing takes a file's turn.
-                const DescriptorBudget::FileTurn turn(&descriptors_);
+                const DescriptorBudget::FileTurn turn(&descriptors_, &self, 1);
                 std::optional<DiskWait> wait;
                 if (speed_.Slow()) wait.emplace(&self);
                 listing = lister_.List(place);
@@ -408,7 +408,7 @@ private:
         int openCode = 0;
         if (openedAgain) {
             try {
-                if (wayKnown) handle = handles_.OpenAgain(self.wayBack, openCode);
+                if (wayKnown) handle = handles_.OpenAgain(self.wayBack, &self, openCode);
             } catch (const std::bad_alloc&) {
                 wayKnown = false;
             }
