@@ -22,6 +22,13 @@ std::size_t ChunkReader::Fill(std::size_t keep) {
         delivered = file_.Read(to, piece);
         shrank_ = delivered < piece;
     }
+    if (delivered < piece && file_.LengthUnknown()) {
+        // Its text ends here.
+        remaining_ = 0;
+        filled_ = keep + delivered;
+        ++fills_;
+        return filled_;
+    }
     if (delivered < piece) std::memset(to + delivered, 0, piece - delivered);
     remaining_ -= piece;
     filled_ = keep + piece;

@@ -20,7 +20,9 @@ public:
     // buffer and appends the next piece after them. Returns the number of
     // bytes now in the buffer. Reads stop at the size the file had when it
     // was opened; what a file that has shrunk since leaves out reads as zero
-    // bytes, like a whole-file read into a zeroed buffer. A read that fails
+    // bytes, like a whole-file read into a zeroed buffer; the text of a file
+    // whose length is unknown (ReadOnlyFile::LengthUnknown) ends where its
+    // reads do. A read that fails
     // fails with EReadError (see ReadOnlyFile::ReadAt).
     std::size_t Fill(std::size_t keep);
 

@@ -43,8 +43,16 @@ public:
     static void LookUpAhead(const std::u16string& path, const SharedFolder& shared, DiskWaits* waits);
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    // The file's size in bytes when it was opened.
+    // The most bytes a file of the kernel's own file systems is read of.
+    static constexpr std::uint64_t kKernelsFileMostBytes = std::uint64_t{64} << 20;
+
+    // The file's size in bytes when it was opened; for one opened as
+    // EntryKind::KernelsFile, whose status does not tell its length,
+    // kKernelsFileMostBytes.
     std::uint64_t Size() const { return size_; }
+    // True for a file opened as EntryKind::KernelsFile: its text ends where
+    // a read first delivers nothing, and that is no failure.
+    bool LengthUnknown() const { return lengthUnknown_; }
 
     // Reads from `offset` into `buffer` until `count` bytes have arrived or
     // the file ends; returns how many arrived. Fewer than asked for within
@@ -71,6 +79,7 @@ private:
     const std::u16string& path_;
     std::intptr_t handle_ = -1;  // the host's descriptor or handle
     std::uint64_t size_ = 0;
+    bool lengthUnknown_ = false;
     std::uint64_t device_ = 0;  // of the file system it is on, where the host tells
     // Where Read goes on. Kept here, not by the system: on Windows a read at
     // an offset moves the handle's own pointer.

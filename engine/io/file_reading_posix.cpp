@@ -120,7 +120,8 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, Ent
         fd = kind == EntryKind::RegularFile ? OpenListedRegularFile(at, name, path, st)
                                             : OpenOnlyARegularFile(at, name, path, st);
     }
-    size_ = static_cast<std::uint64_t>(st.st_size);
+    lengthUnknown_ = kind == EntryKind::KernelsFile;
+    size_ = lengthUnknown_ ? kKernelsFileMostBytes : static_cast<std::uint64_t>(st.st_size);
     device_ = static_cast<std::uint64_t>(st.st_dev);
     handle_ = fd;
 }
@@ -171,6 +172,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t
         if (got < 0 && code == EINTR) continue;
         if (got < 0) FailToRead(code);
         if (got == 0) {
+            if (lengthUnknown_) break;
             struct stat now;
             if (fstat(fd, &now) != 0) FailToRead(errno);
             const EarlyEnds::Meaning meaning = earlyEnds.At(offset + delivered, static_cast<std::uint64_t>(now.st_size));

@@ -85,8 +85,14 @@ int OpenFolderByPath(std::u16string_view folderText) {
 
 int OpenFolderAt(int parent, const char* hostName) { return openat(parent, hostName, kFolderFlags); }
 
-int OpenFolderChecked(int parent, const char* hostName, const FolderIdentity& identity) {
-    const int fd = OpenFolderAt(parent, hostName);
+namespace {
+
+// A handle that cannot read: no request of its own to the file system
+// beyond the lookups of its path (on a share, no opening of the folder).
+constexpr int kHandleFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// `fd` when it is the folder `identity`; otherwise closed, and -1 with errno ENOENT.
+int Checked(int fd, const FolderIdentity& identity) {
     if (fd < 0) return -1;
     if (IdentityOf(fd) == identity) return fd;
     close(fd);
@@ -94,19 +100,48 @@ int OpenFolderChecked(int parent, const char* hostName, const FolderIdentity& id
     return -1;
 }
 
-std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, const struct stat* facts) {
+}  // namespace
+
+int OpenFolderChecked(int parent, const char* hostName, const FolderIdentity& identity) {
+    return Checked(OpenFolderAt(parent, hostName), identity);
+}
+
+int OpenFolderHandleChecked(int parent, const char* hostName, const FolderIdentity& identity) {
+    return Checked(openat(parent, hostName, kHandleFlags), identity);
+}
+
+int OpenFolderHandleByPathChecked(std::u16string_view folderText, const FolderIdentity& identity) {
+    const std::string host = folderText.empty() ? std::string(".") : HostBytesFromText(folderText);
+    return Checked(open(host.c_str(), kHandleFlags), identity);
+}
+
+FolderStanding OpenFolders::Chain::Judge(std::u16string_view folderText, int fd, const struct stat* facts) {
+    std::u16string_view folder = folderText;
+    if (!folder.empty() && folder.back() == kPathSeparator) folder.remove_suffix(1);
+    const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameOf(folder);
+    if (name.empty()) return trust_.JudgeStart(fd, facts, folderText);
+    // What is not entered by the name the listing saw may be a link.
+    const Level& parent = levels_.back();
+    const bool enteredByName = parent.currentName != nullptr && !parent.currentIsLink &&
+                               HostBytesFromText(name) == parent.currentName;
+    const FolderStanding parentStanding{parent.ownersKept, parent.othersCanChange, parent.kernelsOwn};
+    return trust_.JudgeSubfolder(fd, facts, parentStanding, parent.identity, !enteredByName);
+}
+
+std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, const struct stat* facts,
+                                     const FolderStanding& standing) {
     std::u16string_view folder = folderText;
     if (!folder.empty() && folder.back() == kPathSeparator) folder.remove_suffix(1);
     // Everything that can run out of memory comes first, so that a failure
     // leaves the chain as it was and `fd` with the caller.
     Level level;
     if (facts != nullptr) level.identity = IdentityOf(*facts);
+    level.ownersKept = standing.ownersKept;
+    level.othersCanChange = standing.othersCanChange;
+    level.kernelsOwn = standing.kernelsOwn;
     const std::u16string_view name = levels_.empty() ? std::u16string_view() : EntryNameOf(folder);
     if (levels_.size() == levels_.capacity()) levels_.reserve(2 * levels_.size() + 16);
     if (name.empty()) {
-        const FolderStanding standing = trust_.JudgeStart(fd, facts, folderText);
-        level.ownersKept = standing.ownersKept;
-        level.othersCanChange = standing.othersCanChange;
         level.start = true;
         level.startText.assign(folderText);
         std::u16string text(folderText);
@@ -114,15 +149,6 @@ std::size_t OpenFolders::Chain::Push(std::u16string_view folderText, int fd, con
         text_ = std::move(text);
     } else {
         level.name.assign(name);
-        // What is not entered by the name the listing saw may be a link.
-        const Level& parent = levels_.back();
-        const bool enteredByName = parent.currentName != nullptr && !parent.currentIsLink &&
-                                   HostBytesFromText(name) == parent.currentName;
-        const FolderStanding parentStanding{parent.ownersKept, parent.othersCanChange};
-        const FolderStanding standing =
-            trust_.JudgeSubfolder(fd, facts, parentStanding, parent.identity, !enteredByName);
-        level.ownersKept = standing.ownersKept;
-        level.othersCanChange = standing.othersCanChange;
         if (text_.capacity() < text_.size() + name.size() + 1) text_.reserve(2 * (text_.size() + name.size() + 1));
         text_ += name;
         text_ += kPathSeparator;
@@ -164,9 +190,12 @@ int OpenFolders::Chain::HandleFor(std::u16string_view path, const char*& hostNam
         if (!name.empty()) {
             const Level& newest = levels_.back();
             AppendHostBytesFromText(name, hostName_);
-            if (!newest.othersCanChange && newest.currentName != nullptr && !newest.currentIsLink &&
-                hostName_ == newest.currentName)
+            if (newest.kernelsOwn) {
+                kind = EntryKind::KernelsFile;
+            } else if (!newest.othersCanChange && newest.currentName != nullptr && !newest.currentIsLink &&
+                       hostName_ == newest.currentName) {
                 kind = newest.currentKind;
+            }
             hostName = hostName_.c_str();
             return newest.fd;
         }

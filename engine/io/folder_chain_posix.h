@@ -44,11 +44,17 @@ public:
     // by its path. Returns the descriptor, or -1 with errno set.
     int OpenFolder(std::u16string_view folderText);
 
-    // Makes the folder opened by OpenFolder the newest; the chain owns `fd`
-    // from here on, unless this fails (out of memory), which changes nothing.
-    // `facts` is the folder's status (null when it could not be read).
-    // Returns the level's number, for Pop.
-    std::size_t Push(std::u16string_view folderText, int fd, const struct stat* facts);
+    // What the walk is to know of the folder opened by OpenFolder (see
+    // FolderStanding), judged against the newest folder, before its entries
+    // are read. `facts` is the folder's status (null when it could not be
+    // read).
+    FolderStanding Judge(std::u16string_view folderText, int fd, const struct stat* facts);
+
+    // Makes the folder opened by OpenFolder, with its standing as Judge
+    // found it, the newest; the chain owns `fd` from here on, unless this
+    // fails (out of memory), which changes nothing. Returns the level's
+    // number, for Pop.
+    std::size_t Push(std::u16string_view folderText, int fd, const struct stat* facts, const FolderStanding& standing);
 
     // Ends the newest level, closing its handle.
     void Pop(std::size_t level);
@@ -62,7 +68,8 @@ public:
 
     // For a `path` that names an entry of the newest folder: that folder's
     // handle, with `kind` set to what the listing knows of the entry (Unknown
-    // where others can change the folder) and the returned name to the
+    // where others can change the folder, KernelsFile in a folder on the
+    // kernel's own file systems) and the returned name to the
     // entry's name in host bytes. Otherwise
     // AT_FDCWD, `kind` Unknown and the whole path in host bytes. The name
     // lives until the next call.
@@ -77,6 +84,7 @@ private:
         FolderIdentity identity;
         bool ownersKept = false;      // by this kernel, on the folder's file system
         bool othersCanChange = true;  // what its entries are; see above
+        bool kernelsOwn = false;      // see FolderStanding
         int fd = -1;                  // -1 while released
         const char* currentName = nullptr;
         EntryKind currentKind = EntryKind::Unknown;
@@ -110,5 +118,10 @@ int OpenFolderAt(int parent, const char* hostName);
 // when it is still the folder `identity`; -1 with errno set otherwise
 // (ENOENT when another folder is there now).
 int OpenFolderChecked(int parent, const char* hostName, const FolderIdentity& identity);
+
+// The same, and the start `folderText` by its path, as handles that cannot
+// read the folder, through which its entries are opened (see FolderLister::Reopen).
+int OpenFolderHandleChecked(int parent, const char* hostName, const FolderIdentity& identity);
+int OpenFolderHandleByPathChecked(std::u16string_view folderText, const FolderIdentity& identity);
 
 }  // namespace textsearch

@@ -9,7 +9,7 @@
 #include "io/file_reading.h"
 #include "io/folder_identity_posix.h"
 #include "io/handle_link_posix.h"
-#include "io/owners_kept_posix.h"
+#include "io/file_system_facts_posix.h"
 #include "textsearch/host_path.h"
 
 namespace textsearch {
@@ -28,7 +28,9 @@ FolderTrust::FolderTrust() : self_(geteuid()) {}
 
 FolderStanding FolderTrust::JudgeStart(int fd, const struct stat* facts, std::u16string_view startText) {
     FolderStanding standing;
-    standing.ownersKept = KernelKeepsOwners(fd);
+    const FileSystemFacts system = FileSystemOf(fd);
+    standing.ownersKept = system.ownersKept;
+    standing.kernelsOwn = system.kernelsOwn;
     standing.othersCanChange = !standing.ownersKept || facts == nullptr || OthersCanChangeAnyFolderOn(startText);
     return standing;
 }
@@ -37,10 +39,15 @@ FolderStanding FolderTrust::JudgeSubfolder(int fd, const struct stat* facts, con
                                            const FolderIdentity& parentIdentity, bool throughLink) {
     FolderStanding standing;
     // A mount point changes the file system; below it, the parent's holds.
-    standing.ownersKept =
-        facts != nullptr && parentIdentity.known && parentIdentity.device == IdentityOf(*facts).device
-            ? parent.ownersKept
-            : KernelKeepsOwners(fd);
+    if (facts != nullptr && parentIdentity.known && parentIdentity.device == IdentityOf(*facts).device) {
+        standing.ownersKept = parent.ownersKept;
+        standing.kernelsOwn = parent.kernelsOwn;
+    } else {
+        const FileSystemFacts system = FileSystemOf(fd);
+        standing.ownersKept = system.ownersKept;
+        standing.kernelsOwn = system.kernelsOwn;
+        standing.entered = !system.kernelsOwn;
+    }
     standing.othersCanChange = parent.othersCanChange || throughLink || facts == nullptr || !standing.ownersKept ||
                                OthersCanChange(fd, *facts);
     return standing;

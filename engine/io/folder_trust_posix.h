@@ -21,6 +21,14 @@ namespace textsearch {
 struct FolderStanding {
     bool ownersKept = false;
     bool othersCanChange = true;
+    // On the kernel's own file systems (see FileSystemFacts): a walk that
+    // starts there follows none of its links and opens none of the files
+    // that reading would take something from (see KernelsFileTakenByReading).
+    bool kernelsOwn = false;
+    // False for a kernel's own file system mounted below where the walk
+    // started (wherever that is): the walk does not enter it, and it is
+    // no failure.
+    bool entered = true;
 };
 
 class FolderTrust {
@@ -32,9 +40,9 @@ public:
     // A start, at `startText`, counts as changeable when any folder on that
     // path is, or when the kernel does not keep its owners.
     FolderStanding JudgeStart(int fd, const struct stat* facts, std::u16string_view startText);
-    // A subfolder of `parent` (with `parentIdentity`) keeps its owners as
-    // its parent does while on the parent's device, else as the kernel
-    // tells for it; it counts as changeable when its parent does, when the
+    // A subfolder of `parent` (with `parentIdentity`) keeps its owners, and
+    // is the kernel's own, as its parent while on the parent's device, else
+    // as the kernel tells for it; it counts as changeable when its parent does, when the
     // walk came to it through a link (which may lie anywhere), or by its
     // own status. Both are safe on any number of threads at once.
     FolderStanding JudgeSubfolder(int fd, const struct stat* facts, const FolderStanding& parent,

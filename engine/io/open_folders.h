@@ -40,8 +40,13 @@ private:
     bool borrowed_;
 };
 
-// What a listed entry is, as far as the listing could tell without opening it.
-enum class EntryKind : std::uint8_t { Unknown, Folder, RegularFile, Special };
+// What a listed entry is, as far as the listing could tell without opening
+// it. KernelsFile: an entry of a folder on the kernel's own file systems,
+// whatever it looks like; it is opened as an Unknown one is, and its text is
+// what its reads deliver, whatever its status says of its size (the kernel
+// makes the text up as it is read, and gives such files a size of 0, or of
+// a page).
+enum class EntryKind : std::uint8_t { Unknown, Folder, RegularFile, Special, KernelsFile };
 
 class OpenFolders {
 public:

@@ -241,7 +241,9 @@ const TextMatcher::CodePagePlan& TextMatcher::PlanForCodePage() {
 // Where the bytes are the text, a large file is searched by several threads
 // at once; false when it is not, or when its bytes alone cannot tell.
 bool TextMatcher::SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit) {
-    if (largeFiles_.helpers == nullptr || file.Size() < largeFiles_.fileBytes || hasLineEnd_ || !utf8Bytes_) return false;
+    if (largeFiles_.helpers == nullptr || file.Size() < largeFiles_.fileBytes || file.LengthUnknown() || hasLineEnd_ ||
+        !utf8Bytes_)
+        return false;
     BlockBytes bytes;
     if (choice.decoding == Decoding::StrictUtf8) {
         bytes = BlockBytes::Utf8;

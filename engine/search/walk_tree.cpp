@@ -461,6 +461,7 @@ void WalkTree::AppendNameOf(const FileRun& run, std::uint32_t i, std::u16string&
 EntryKind WalkTree::KnownKindOf(const FileRun& run, std::uint32_t i) const {
     const FolderListing& listing = run.folder->listing;
     const ListedEntry& entry = listing.entries[run.folder->files[run.first + i] & kEntryBits];
+    if (listing.kernelsOwn) return EntryKind::KernelsFile;
     // What the listing saw of an entry others can change, or of a link,
     // may be something else by the time it is opened.
     if (listing.othersCanChange || entry.link) return EntryKind::Unknown;

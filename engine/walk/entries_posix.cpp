@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "io/file_system_facts_posix.h"
 #include "walk/listing.h"
 
 namespace textsearch {
@@ -15,7 +16,9 @@ static_assert(KindAttributes(EntryKind::Folder) == faDirectory);
 
 namespace {
 
-EntryKind KindOf(int folder, const dirent64* entry, std::int32_t& attr) {
+// A link's kind is what it leads to, unless `followsLinks` is false: then
+// it is only marked.
+EntryKind KindOf(int folder, const dirent64* entry, std::int32_t& attr, bool followsLinks) {
     struct stat st;
     unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN) {
@@ -27,7 +30,7 @@ EntryKind KindOf(int folder, const dirent64* entry, std::int32_t& attr) {
         case DT_REG: return EntryKind::RegularFile;
         case DT_LNK:
             attr |= faSymLink;
-            return LinkedKind(folder, entry->d_name);
+            return followsLinks ? LinkedKind(folder, entry->d_name) : EntryKind::Unknown;
         default: return EntryKind::Special;
     }
 }
@@ -45,7 +48,7 @@ namespace {
 // Calls `add(name, attr, kind)` for every entry of the folder open as `fd`;
 // as ReadHostEntries.
 template <class Add>
-int ReadEach(int fd, Add add) {
+int ReadEach(int fd, bool kernelsOwn, Add add) {
     alignas(dirent64) char block[16384];
     for (;;) {
         const ssize_t got = getdents64(fd, block, sizeof block);
@@ -56,7 +59,9 @@ int ReadEach(int fd, Add add) {
             at += entry->d_reclen;
             std::int32_t attr = 0;
             if (entry->d_name[0] == '.' && !IsDotOrDotDot(entry->d_name)) attr |= faHidden;
-            const EntryKind kind = IsDotOrDotDot(entry->d_name) ? EntryKind::Folder : KindOf(fd, entry, attr);
+            const EntryKind kind =
+                IsDotOrDotDot(entry->d_name) ? EntryKind::Folder : KindOf(fd, entry, attr, !kernelsOwn);
+            if (kernelsOwn && ((attr & faSymLink) != 0 || NeverOpenedOnTheKernelsOwn(entry->d_name))) continue;
             add(entry->d_name, attr, kind);
         }
     }
@@ -64,16 +69,16 @@ int ReadEach(int fd, Add add) {
 
 }  // namespace
 
-int ReadHostEntries(int fd, std::string& names, std::vector<HostEntry>& entries) {
-    return ReadEach(fd, [&](const char* name, std::int32_t attr, EntryKind kind) {
+int ReadHostEntries(int fd, std::string& names, std::vector<HostEntry>& entries, bool kernelsOwn) {
+    return ReadEach(fd, kernelsOwn, [&](const char* name, std::int32_t attr, EntryKind kind) {
         entries.push_back(HostEntry{names.size(), attr | KindAttributes(kind), kind});
         names.append(name);
         names.push_back('\0');
     });
 }
 
-int ReadListedEntries(int fd, std::string& names, std::vector<ListedEntry>& entries) {
-    return ReadEach(fd, [&](const char* name, std::int32_t attr, EntryKind kind) {
+int ReadListedEntries(int fd, std::string& names, std::vector<ListedEntry>& entries, bool kernelsOwn) {
+    return ReadEach(fd, kernelsOwn, [&](const char* name, std::int32_t attr, EntryKind kind) {
         if (IsDotOrDotDot(name)) return;
         const std::size_t at = names.size();
         names.append(name);

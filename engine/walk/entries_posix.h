@@ -25,12 +25,15 @@ inline constexpr int kEndOfEntries = -1;
 // Appends every entry of the folder open as `fd` ("." and ".." among them)
 // to `entries` and their names to `names`; the descriptor stays the
 // folder's handle, with no stream of its own. Returns kEndOfEntries, or the
-// error that ended the reading, after the entries read before it.
-int ReadHostEntries(int fd, std::string& names, std::vector<HostEntry>& entries);
+// error that ended the reading, after the entries read before it. In a
+// folder on the kernel's own file systems (`kernelsOwn`, see FolderStanding)
+// links and the files never opened there (NeverOpenedOnTheKernelsOwn) are
+// left out: the walk neither follows nor opens them.
+int ReadHostEntries(int fd, std::string& names, std::vector<HostEntry>& entries, bool kernelsOwn = false);
 
 // The same into a walk's listing: "." and ".." left out, each name kept in
 // the host's bytes, each link marked.
-int ReadListedEntries(int fd, std::string& names, std::vector<ListedEntry>& entries);
+int ReadListedEntries(int fd, std::string& names, std::vector<ListedEntry>& entries, bool kernelsOwn = false);
 
 // What the link `name` in the folder open as `folder` leads to, now; a link
 // that leads nowhere is Unknown.

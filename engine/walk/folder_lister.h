@@ -49,6 +49,11 @@ struct FolderListing {
     // it. True where the host does not tell (Windows).
     bool ownersKept = false;
     bool othersCanChange = true;
+    // Whether the folder lies on the kernel's own file systems (see
+    // FolderStanding): its links and the files never opened there are left
+    // out, and its files are read as such (EntryKind::KernelsFile). A
+    // kernel's file system mounted below the start is listed as empty.
+    bool kernelsOwn = false;
     // The folder's descriptor, open for listing, the caller's to keep or to
     // close (CloseFolderHandle); -1 where the host has none, and on failure.
     std::intptr_t handle = -1;
@@ -88,9 +93,11 @@ public:
     // Safe on any number of threads at once.
     FolderListing List(const FolderPlace& place);
 
-    // The subfolder `name` of the folder open as `parent` opened again for
-    // listing when it is still the folder `identity`; -1 otherwise and
-    // where the host has no handles. Safe on any number of threads.
+    // The subfolder `name` of the folder open as `parent` opened again when
+    // it is still the folder `identity`, as a handle its entries open
+    // through, which cannot list it (and costs a share no request beyond
+    // the lookup of its name); -1 otherwise and where the host has no
+    // handles. Safe on any number of threads.
     static std::intptr_t Reopen(std::intptr_t parent, std::u16string_view name, const FolderIdentity& identity);
 
     // The start `path` (as FolderPlace::path) opened again by its path when

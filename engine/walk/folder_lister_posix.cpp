@@ -40,12 +40,18 @@ void Describe(FolderTrust& trust, const FolderPlace& place, int fd, FolderListin
     if (place.parent == nullptr) {
         standing = trust.JudgeStart(fd, status, FolderText(place.path));
     } else {
-        const FolderStanding parentStanding{place.parent->ownersKept, place.parent->othersCanChange};
+        const FolderStanding parentStanding{place.parent->ownersKept, place.parent->othersCanChange,
+                                            place.parent->kernelsOwn};
         standing = trust.JudgeSubfolder(fd, status, parentStanding, place.parent->identity, place.link);
     }
     listing.ownersKept = standing.ownersKept;
     listing.othersCanChange = standing.othersCanChange;
-    const int end = ReadListedEntries(fd, listing.names, listing.entries);
+    listing.kernelsOwn = standing.kernelsOwn;
+    if (!standing.entered) {
+        listing.code = 0;  // not entered: as if empty
+        return;
+    }
+    const int end = ReadListedEntries(fd, listing.names, listing.entries, standing.kernelsOwn);
     listing.code = end == kEndOfEntries ? 0 : end;
 }
 
@@ -73,16 +79,11 @@ FolderListing FolderLister::List(const FolderPlace& place) {
 
 std::intptr_t FolderLister::Reopen(std::intptr_t parent, std::u16string_view name, const FolderIdentity& identity) {
     if (parent < 0) return -1;
-    return OpenFolderChecked(static_cast<int>(parent), HostBytesFromText(name).c_str(), identity);
+    return OpenFolderHandleChecked(static_cast<int>(parent), HostBytesFromText(name).c_str(), identity);
 }
 
 std::intptr_t FolderLister::ReopenStart(std::u16string_view path, const FolderIdentity& identity) {
-    const int fd = OpenFolderByPath(FolderText(path));
-    if (fd < 0) return -1;
-    if (IdentityOf(fd) == identity) return fd;
-    close(fd);
-    errno = ENOENT;  // what was listed there is gone
-    return -1;
+    return OpenFolderHandleByPathChecked(FolderText(path), identity);
 }
 
 void FolderLister::CloseFolderHandle(std::intptr_t handle) {

@@ -73,10 +73,14 @@ int FindFirst(const std::u16string& pattern, std::int32_t attr, TSearchRec& rec)
         listing = std::make_unique<Listing>();
         struct stat facts;
         const bool known = fstat(fd, &facts) == 0;
-        listing->endCode = ReadHostEntries(fd, listing->names, listing->entries);
+        const struct stat* const status = known ? &facts : nullptr;
+        const FolderStanding standing = chain != nullptr ? chain->Judge(folder, fd, status) : FolderStanding();
+        // A folder not entered lists as empty, with no failure.
+        if (standing.entered)
+            listing->endCode = ReadHostEntries(fd, listing->names, listing->entries, standing.kernelsOwn);
         rec.Folder = known ? IdentityOf(facts) : FolderIdentity{};
         if (chain != nullptr) {
-            listing->level = chain->Push(folder, fd, known ? &facts : nullptr);
+            listing->level = chain->Push(folder, fd, status, standing);
             listing->chain = chain;
         } else {
             close(fd);
