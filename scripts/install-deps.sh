@@ -14,6 +14,7 @@ packages=(
   fonts-wqy-zenhei                    # Chinese glyphs for the window's tests and pictures
   libfuse3-dev fuse3                  # the tests' and the share benchmark's own FUSE file systems
   xvfb xauth dbus at-spi2-core python3-pyatspi  # the window met over AT-SPI, as a screen reader meets it
+  strace util-linux                   # the system calls of a search of the kernel's file systems, in a mount namespace of its own
   "$@"
 )
 

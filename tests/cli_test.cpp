@@ -374,9 +374,12 @@ TEST_F(CliTest, EveryHitUnderALowLimitOfOpenFiles) {
     const Outcome alone = RunCli({"-j", "1", tree.path(), ".txt", "Needle"});
     ASSERT_EQ(alone.exitCode, 0);
     ASSERT_EQ(std::count(alone.out.begin(), alone.out.end(), '\n'), 136);
-    // 16 and no more; 16 that the program may raise.
-    for (const char* limit : {"--nofile=16", "--nofile=16:4096"}) {
-        for (const char* threads : {"1", "3", "8"}) {
+    // 16 and no more; 16 that the program may raise; and from a pool too
+    // small for any thread to share folders (the walk goes alone) up to a
+    // few more than every thread's file, where threads take turns.
+    for (const char* limit :
+         {"--nofile=16", "--nofile=16:4096", "--nofile=8", "--nofile=9", "--nofile=10", "--nofile=12", "--nofile=24"}) {
+        for (const char* threads : {"1", "3", "8", "64"}) {
             const Outcome r = testing::RunProgram(
                 "/usr/bin/prlimit", {limit, "--", TEXTSEARCH_CLI_PATH, "-j", threads, tree.path(), ".txt", "Needle"});
             EXPECT_EQ(r.exitCode, 0) << limit << ", " << threads << " threads: " << r.err;

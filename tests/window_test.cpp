@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <sys/prctl.h>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -311,6 +312,26 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
+    }
+
+    // Links below the folder onto the machine's proc, sysfs and devices, as
+    // a search of / meets them: not entered, and the search ends. This
+    // program's own name, set to the text, would be found in proc if it were.
+    void kernelFileSystemsBelowTheFolderAreNotEntered() {
+        TempFolder tree;
+        tree.Write("a.txt", "Probe41");
+        for (const char* system : {"/proc", "/sys", "/dev"}) {
+            if (std::filesystem::exists(system))
+                std::filesystem::create_directory_symlink(system, tree / (system + 1));
+        }
+        char ownName[17] = {};
+        prctl(PR_GET_NAME, ownName);
+        prctl(PR_SET_NAME, "Probe41");
+        const auto restoreName = qScopeGuard([&ownName] { prctl(PR_SET_NAME, ownName); });
+        window->edt2->setText(QStringLiteral("*.*"));
+        Search(tree.path(), QStringLiteral("Probe41"));
+        QCOMPARE(MemoLines(*window), QStringList{Q(tree / "a.txt")});
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     void searchThroughAClick() {
