@@ -73,6 +73,13 @@ std::size_t DescriptorBudget::ThreadsSharing(std::size_t most) {
     return std::min(most, pool);
 }
 
+std::size_t DescriptorBudget::ThreadsNeverWaiting(std::size_t most) {
+    const std::size_t usable = Usable();
+    if (RoomForEveryThread(usable, most)) return most;
+    const std::size_t pool = usable - std::min(usable, SharedShareOf(usable));
+    return std::clamp<std::size_t>(pool / (kPerFile + kPerThreadSharing), 1, most);
+}
+
 bool DescriptorBudget::TakeSharedFolder() {
     std::size_t held = sharedFolders_.load(std::memory_order_relaxed);
     do {
@@ -97,11 +104,13 @@ void DescriptorBudget::FileTurn::Opened() {
 }
 
 bool DescriptorBudget::PoolHasRoom(std::size_t descriptors, bool borrow) const {
-    // Folders opened again hold half the pool at most (a thread holding one
-    // needs one or two more for its file), and always leave room for one
-    // file's turn (which waits for nothing), so that their holders' files
-    // go on, several at once.
-    if (borrow && (borrowed_ + 1 + kPerFile > pool_ || borrowed_ + 1 > std::max<std::size_t>(pool_ / 2, 1)))
+    // Folders opened again hold a third of the pool at most, and always
+    // leave room for one file's turn (which waits for nothing), so that
+    // their holders' files go on, several at once: a folder is held for a
+    // file's lookup, its file for its open and its reads, twice as long and
+    // with one or two descriptors. (On a share with 2 ms round trips and 27
+    // descriptors free: half the pool took 8.1 s, a third 6.9 s, a fifth 8.6 s.)
+    if (borrow && (borrowed_ + 1 + kPerFile > pool_ || borrowed_ + 1 > std::max<std::size_t>(pool_ / 3, 1)))
         return false;
     return held_ + descriptors <= pool_;
 }
@@ -110,9 +119,14 @@ void DescriptorBudget::TakeFromPool(std::size_t descriptors, bool borrow, DiskWa
     std::unique_lock lock(mutex_);
     std::optional<DiskWait> told;
     if (!PoolHasRoom(descriptors, borrow)) {
-        lock.unlock();
-        told.emplace(waits);
-        lock.lock();
+        // Told only where the storage is slow: the turn then waits for round
+        // trips, and other threads may use the core meanwhile. Elsewhere it
+        // is a moment's wait, which would only wake threads to wait too.
+        if (waits != nullptr && waits->StorageIsSlow()) {
+            lock.unlock();
+            told.emplace(waits);
+            lock.lock();
+        }
         ++waiting_;
         closed_.wait(lock, [&] { return PoolHasRoom(descriptors, borrow); });
         --waiting_;

@@ -48,6 +48,9 @@ public:
     // listing's turn waits for no other, and folders opened again never
     // take the room the last file's turn needs.
     static std::size_t ThreadsSharing(std::size_t most);
+    // Of those, how many never wait for a turn, whatever each holds: `most`
+    // where each has room for all it may hold, one at least.
+    static std::size_t ThreadsNeverWaiting(std::size_t most);
 
     // How many folder handles the walk may keep.
     std::size_t FolderHandles() const { return folderHandles_; }
@@ -77,9 +80,9 @@ public:
 
     // One open file's turn, held while the file is open: `descriptors` for
     // a moment (one for a folder being listed, or for a step of the way
-    // back to a folder). A wait for it is told to `waits` as a wait for the
-    // storage, as it waits for other threads' requests: the thread needs
-    // no core meanwhile.
+    // back to a folder). Where the storage is slow, a wait for it is told
+    // to `waits` as a wait for the storage, as it waits for other threads'
+    // round trips: the thread needs no core meanwhile.
     class FileTurn {
     public:
         // A null `budget`: no budget.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "io/disk_waits.h"
@@ -29,9 +30,18 @@ public:
     // cache cannot serve at once, or any read where the file system cannot
     // tell; on Windows one the system does not complete from its cache at
     // once (the file is open for overlapped reads).
+    // With `letGo` (the only holder of `shared`, where OpensThroughHandleLinks),
+    // the folder is let go of once the file's entry is open without the
+    // right to read, before the file is opened for reading: where
+    // descriptors are few, the folder's serves another file meanwhile.
     explicit ReadOnlyFile(const std::u16string& path, OpenFolders* folders = nullptr,
                           EntryKind known = EntryKind::Unknown, DiskWaits* waits = nullptr,
-                          const SharedFolder* shared = nullptr);
+                          const SharedFolder* shared = nullptr,
+                          std::shared_ptr<const SharedFolder>* letGo = nullptr);
+
+    // Whether files open through the kernel's links to handles here
+    // (/proc/self/fd, where /proc is mounted); false on Windows.
+    static bool OpensThroughHandleLinks();
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
 

@@ -64,15 +64,19 @@ int OpenListedRegularFile(int at, const char* name, const std::u16string& path, 
 // /proc is not mounted the entry's name is opened again and must still be
 // the same regular file: something swapped in during that moment may then be
 // opened, non-blocking, but is never read.
-int OpenOnlyARegularFile(int at, const char* name, const std::u16string& path, struct stat& st) {
+// With `letGo`, the folder `at` is let go of once the entry is open: a
+// link that then turns out not to be there fails the file.
+int OpenOnlyARegularFile(int at, const char* name, const std::u16string& path, struct stat& st,
+                         std::shared_ptr<const SharedFolder>* letGo) {
     const int entry = openat(at, name, O_PATH | O_CLOEXEC);
     if (entry < 0) FailToOpen(path, errno);
     RequireRegularHandle(entry, path, st);
+    if (letGo != nullptr) letGo->reset();
     int fd = open(HandleLink(entry).c_str(), kReadFlags);
     const int code = errno;
     close(entry);
     if (fd >= 0) return fd;
-    if (code != ENOENT) FailToOpen(path, code);
+    if (code != ENOENT || letGo != nullptr) FailToOpen(path, code);
     const struct stat looked = st;
     fd = openat(at, name, kReadFlags);
     if (fd < 0) FailToOpen(path, errno);
@@ -95,8 +99,13 @@ std::u16string AbsolutePathText(const std::u16string& path) {
     return absolute + path;
 }
 
+bool ReadOnlyFile::OpensThroughHandleLinks() {
+    struct stat st;
+    return stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, EntryKind known, DiskWaits* waits,
-                           const SharedFolder* shared)
+                           const SharedFolder* shared, std::shared_ptr<const SharedFolder>* letGo)
     : path_(path), waits_(waits) {
     EntryKind kind = known;
     const char* name = nullptr;
@@ -118,7 +127,7 @@ ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* folders, Ent
     {
         const StorageRequest opening(waits);
         fd = kind == EntryKind::RegularFile ? OpenListedRegularFile(at, name, path, st)
-                                            : OpenOnlyARegularFile(at, name, path, st);
+                                            : OpenOnlyARegularFile(at, name, path, st, shared != nullptr ? letGo : nullptr);
     }
     lengthUnknown_ = kind == EntryKind::KernelsFile;
     size_ = lengthUnknown_ ? kKernelsFileMostBytes : static_cast<std::uint64_t>(st.st_size);

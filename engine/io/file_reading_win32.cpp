@@ -40,8 +40,11 @@ std::u16string AbsolutePathText(const std::u16string& path) {
     return std::u16string(reinterpret_cast<const char16_t*>(full.data()), length);
 }
 
+bool ReadOnlyFile::OpensThroughHandleLinks() { return false; }
+
 ReadOnlyFile::ReadOnlyFile(const std::u16string& path, OpenFolders* /*folders*/, EntryKind /*known*/,
-                           DiskWaits* waits, const SharedFolder* /*shared*/)
+                           DiskWaits* waits, const SharedFolder* /*shared*/,
+                           std::shared_ptr<const SharedFolder>* /*letGo*/)
     : path_(path), waits_(waits) {
     HANDLE handle;
     {

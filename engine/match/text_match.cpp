@@ -367,7 +367,7 @@ bool TextMatcher::ScanUtf16(ChunkReader& reader, std::size_t filled, const Decod
 }
 
 bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders, EntryKind known,
-                               const SharedFolder* shared) {
+                               const SharedFolder* shared, std::shared_ptr<const SharedFolder>* letGo) {
     // Where the threads take turns with descriptors, the file's lookup,
     // which needs none, is asked for before the turn: the turn then lasts
     // the open and the reads alone.
@@ -377,8 +377,10 @@ bool TextMatcher::FileContains(const std::u16string& path, OpenFolders* folders,
     for (;;) {
         DescriptorBudget::FileTurn turn(descriptors_, diskWaits_);
         try {
-            return DecideFile(path, folders, known, shared, turn);
+            return DecideFile(path, folders, known, shared, letGo, turn);
         } catch (const ETooManyOpenFiles&) {
+            // A folder let go of cannot be opened through again.
+            if (letGo != nullptr && *letGo == nullptr) throw;
             if (descriptors_ == nullptr || !descriptors_->WaitForAnotherFile()) throw;
         }
     }
@@ -405,9 +407,10 @@ private:
 }  // namespace
 
 bool TextMatcher::DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known,
-                             const SharedFolder* shared, DescriptorBudget::FileTurn& turn) {
+                             const SharedFolder* shared, std::shared_ptr<const SharedFolder>* letGo,
+                             DescriptorBudget::FileTurn& turn) {
     try {
-        ReadOnlyFile file(path, folders, known, diskWaits_, shared);
+        ReadOnlyFile file(path, folders, known, diskWaits_, shared, letGo);
         turn.Opened();
         // The file is opened even when no text can hold the search text.
         if (!canOccur_ || file.Size() == 0) return false;

@@ -68,9 +68,11 @@ public:
 
     // With `folders`, a file of the folder a walk is listing opens relative
     // to it; with `shared`, relative to that folder of a walk; otherwise by
-    // its path; `known` says what a listing knew of it (see ReadOnlyFile).
+    // its path; `known` says what a listing knew of it, and `letGo` when
+    // the folder is let go of (see ReadOnlyFile).
     bool FileContains(const std::u16string& path, OpenFolders* folders = nullptr,
-                      EntryKind known = EntryKind::Unknown, const SharedFolder* shared = nullptr);
+                      EntryKind known = EntryKind::Unknown, const SharedFolder* shared = nullptr,
+                      std::shared_ptr<const SharedFolder>* letGo = nullptr);
 
 private:
     // What the search text allows in the code page, worked out when the
@@ -98,7 +100,7 @@ private:
                                      bool wholeFile);
 
     bool DecideFile(const std::u16string& path, OpenFolders* folders, EntryKind known, const SharedFolder* shared,
-                    DescriptorBudget::FileTurn& turn);
+                    std::shared_ptr<const SharedFolder>* letGo, DescriptorBudget::FileTurn& turn);
     // Reads and searches a file opened and not empty, into `buffers_`.
     bool DecideOpenFile(ReadOnlyFile& file);
     bool SearchedInBlocks(const ReadOnlyFile& file, const DecodingChoice& choice, bool& hit);

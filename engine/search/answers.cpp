@@ -10,9 +10,10 @@
 namespace textsearch {
 
 void DecideFile(TextMatcher& matcher, const std::u16string& path, EntryKind known,
-                const std::shared_ptr<const SharedFolder>& folder, WalkTree::Decision& decision) {
+                const std::shared_ptr<const SharedFolder>& folder, WalkTree::Decision& decision,
+                std::shared_ptr<const SharedFolder>* letGo) {
     try {
-        decision.hit = matcher.FileContains(path, nullptr, known, folder.get());
+        decision.hit = matcher.FileContains(path, nullptr, known, folder.get(), letGo);
     } catch (const EOutOfMemory&) {
         decision.tryAgain = true;
     } catch (const std::bad_alloc&) {

@@ -17,8 +17,11 @@ namespace textsearch {
 
 // Decides the file at `path` into `decision` (its hit, or its failure): an
 // EOutOfMemory failure is marked to be tried again instead. Never fails.
+// With `letGo` (the only holder of `folder`), the folder is let go of once
+// the file's entry is open (see ReadOnlyFile).
 void DecideFile(TextMatcher& matcher, const std::u16string& path, EntryKind known,
-                const std::shared_ptr<const SharedFolder>& folder, WalkTree::Decision& decision);
+                const std::shared_ptr<const SharedFolder>& folder, WalkTree::Decision& decision,
+                std::shared_ptr<const SharedFolder>* letGo = nullptr);
 
 class AnswerDelivery {
 public:

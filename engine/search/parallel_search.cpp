@@ -114,11 +114,12 @@ void CpuPause() {
 class ParallelSearch : public SearchRunner, private SharedWork {
 public:
     // `mostThreads`: the caller's and the workers, at the most.
+    // `mostRunning`: of those, at once on a core.
     ParallelSearch(const SearchSettings& settings, TResultLines& hits, TSearchProblems* problems,
-                   std::size_t windowBytes, std::size_t mostThreads)
+                   std::size_t windowBytes, std::size_t mostThreads, std::size_t mostRunning)
         : settings_(settings),
           windowBytes_(windowBytes),
-          cores_(std::min(settings.threads, static_cast<int>(mostThreads))),
+          cores_(static_cast<int>(std::min({static_cast<std::size_t>(settings.threads), mostThreads, mostRunning}))),
           mostWorkers_(std::min(std::max(static_cast<std::size_t>(settings.threads), kMostWorkers), mostThreads - 1)),
           descriptors_(mostWorkers_ + 1, false),  // the workers and the caller's thread
           handles_(descriptors_),
@@ -406,14 +407,21 @@ private:
         if (tree_->HasFiles()) WakeFor(self, 1);
         LetGo(self, lock);
         int openCode = 0;
-        if (openedAgain) {
+        // Where threads take turns with descriptors on slow storage, the
+        // folder is opened again for each file, and let go of once the
+        // file's entry is open: its descriptor then serves another thread
+        // during the file's open and reads. (Opened again as a handle that
+        // cannot read, it costs nothing but lookups the share has kept.)
+        const bool eachFile = openedAgain && descriptors_.TakesTurns() && speed_.Slow() && handleLinks_;
+        const auto openAgain = [&] {
             try {
                 if (wayKnown) handle = handles_.OpenAgain(self.wayBack, &self, openCode);
             } catch (const std::bad_alloc&) {
                 wayKnown = false;
             }
             if (!wayKnown) openCode = OutOfMemoryCode();
-        }
+        };
+        if (openedAgain && !eachFile) openAgain();
         const std::u16string& folderPath = tree_->PathOf(run);
         // A run that turns out slow (large files) on storage that makes
         // nothing wait gives the files it has not come to back, once, for
@@ -423,7 +431,9 @@ private:
         std::int64_t started = run.count > 1 && !openedAgain ? SteadyNanoseconds() : 0;
         bool locked = false;
         for (std::uint32_t i = 0; i < run.count; ++i) {
-            Decide(self, run, i, folderPath, handle, openedAgain && handle == nullptr ? openCode : 0);
+            if (eachFile) openAgain();
+            Decide(self, run, i, folderPath, handle, openedAgain && handle == nullptr ? openCode : 0,
+                   eachFile ? &handle : nullptr);
             if (started != 0 && i + 1 < run.count && SteadyNanoseconds() - started >= kSlowRunNanoseconds) {
                 started = 0;
                 TakeAgain(lock);
@@ -448,7 +458,8 @@ private:
     // (`openCode` not 0). Never fails: what memory runs out for is decided
     // again when handed on.
     void Decide(Thread& self, const WalkTree::FileRun& run, std::uint32_t i, const std::u16string& folderPath,
-                const std::shared_ptr<const SharedFolder>& handle, int openCode) {
+                const std::shared_ptr<const SharedFolder>& handle, int openCode,
+                std::shared_ptr<const SharedFolder>* letGo) {
         WalkTree::Decision decision;
         decision.file = i;
         if (openCode == OutOfMemoryCode()) {
@@ -462,7 +473,7 @@ private:
                     decision.failure =
                         std::make_exception_ptr(EFOpenError(AbsolutePathText(self.path), SystemErrorText(openCode)));
                 } else {
-                    DecideFile(*self.matcher, self.path, tree_->KnownKindOf(run, i), handle, decision);
+                    DecideFile(*self.matcher, self.path, tree_->KnownKindOf(run, i), handle, decision, letGo);
                 }
                 if (decision.hit || decision.failure) decision.path = self.path;
             } catch (const std::bad_alloc&) {
@@ -648,6 +659,7 @@ private:
     BufferPool buffers_{kMostFileBuffers};  // the workers' files'
     std::unique_ptr<Decoder> converters_;    // see OpenConvertersFirst
     StorageSpeed speed_;
+    const bool handleLinks_ = ReadOnlyFile::OpensThroughHandleLinks();
     FolderLister lister_;
     AnswerDelivery delivery_;
     std::vector<WalkTree::Delivery> ready_;  // taken from the head, to hand on
@@ -673,9 +685,14 @@ std::unique_ptr<SearchRunner> MakeParallelRunner(const SearchSettings& settings,
     // descriptors leaves (DescriptorBudget): no more threads than it has
     // room for. Where that is fewer than two, the walk goes alone, with its
     // chain of folders.
-    const std::size_t fit = DescriptorBudget::ThreadsSharing(std::max<std::size_t>(settings.threads, kMostWorkers) + 1);
+    // Where they take turns with the descriptors, as many run on the cores
+    // at once as never wait for a turn: a turn is then waited for only by
+    // threads whose requests wait for the storage anyway.
+    const std::size_t most = std::max<std::size_t>(settings.threads, kMostWorkers) + 1;
+    const std::size_t fit = DescriptorBudget::ThreadsSharing(most);
     if (fit < 2) return MakeWalkAloneRunner(settings, hits, problems);
-    return std::make_unique<ParallelSearch>(settings, hits, problems, windowBytes, fit);
+    return std::make_unique<ParallelSearch>(settings, hits, problems, windowBytes, fit,
+                                            DescriptorBudget::ThreadsNeverWaiting(most));
 }
 
 }  // namespace textsearch
