@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -40,6 +41,15 @@ std::vector<std::string> SortedLines(const std::string& text) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+// The search's command under strace: a sanitizer's leak check cannot run
+// under ptrace, and is left out there.
+std::vector<std::string> Watched(std::vector<std::string> command) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string asan = options != nullptr && *options != '\0' ? std::string(options) + ":" : std::string();
+    command.insert(command.begin(), {"/usr/bin/env", "ASAN_OPTIONS=" + asan + "detect_leaks=0"});
+    return command;
 }
 
 bool StraceWorks() {
@@ -78,7 +88,9 @@ TEST(KernelFileSystems, LinksOntoThemFromBelowTheStartAreNotEntered) {
     tree.Write("deeper/b.txt", "Probe-41");
     for (const char* system : {"/proc", "/sys", "/dev"}) {
         struct stat st;
-        if (stat(system, &st) == 0) ASSERT_EQ(symlink(system, (tree / (system + 1)).c_str()), 0);
+        if (stat(system, &st) == 0) {
+            ASSERT_EQ(symlink(system, (tree / (system + 1)).c_str()), 0);
+        }
     }
     for (const std::string& threads : kThreadCounts) {
         SCOPED_TRACE("-j " + threads);
@@ -113,10 +125,12 @@ TEST(KernelFileSystems, MountedBelowTheStartTheyAreNeitherListedNorOpened) {
         const std::string searched = throughBind ? bound + "/start" : start;
         for (const std::string& threads : kThreadCounts) {
             SCOPED_TRACE((throughBind ? "through the bind mount, -j " : "-j ") + threads);
-            const Outcome r = testing::RunProgram(
-                "/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh", start,
-                                     bound, log, "/usr/bin/timeout", "60", TEXTSEARCH_CLI_PATH, "-j", threads,
-                                     searched, "*.*", "Probe-41"});
+            std::vector<std::string> command = {"--mount", "--propagation", "private", "/bin/sh", "-c", script,
+                                                "sh", start, bound, log};
+            for (const std::string& part : Watched({"/usr/bin/timeout", "60", TEXTSEARCH_CLI_PATH, "-j", threads,
+                                                    searched, "*.*", "Probe-41"}))
+                command.push_back(part);
+            const Outcome r = testing::RunProgram("/usr/bin/unshare", command);
             if (r.exitCode == 77) GTEST_SKIP() << "no private mount namespace here: " << r.err;
             EXPECT_EQ(r.exitCode, 0) << r.err;
             EXPECT_EQ(SortedLines(r.out), (std::vector<std::string>{searched + "/a.txt", searched + "/inside/b.txt"}));
@@ -146,9 +160,11 @@ TEST(KernelFileSystems, StartedInProcTheSearchEndsFollowsNoLinkAndNeverOpensTheM
         // The text is in the search's own status, which the search finds
         // in proc; "-s": files proc refuses to give are many, and named as
         // failures as anywhere.
-        const Outcome r = testing::RunProgram(
-            "/usr/bin/strace", {"-f", "-qq", "-e", "trace=open,openat,openat2", "-o", log, "/usr/bin/timeout", "120",
-                                TEXTSEARCH_CLI_PATH, "-s", "-j", threads, "/proc", "*.*", "textsearch-cli"});
+        std::vector<std::string> command = {"-f", "-qq", "-e", "trace=open,openat,openat2", "-o", log};
+        for (const std::string& part : Watched({"/usr/bin/timeout", "120", TEXTSEARCH_CLI_PATH, "-s", "-j", threads,
+                                                "/proc", "*.*", "textsearch-cli"}))
+            command.push_back(part);
+        const Outcome r = testing::RunProgram("/usr/bin/strace", command);
         EXPECT_NE(r.exitCode, 124) << "the search did not end";
         EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2) << r.exitCode;
         EXPECT_NE(r.out.find("/comm\n"), std::string::npos) << r.out;
