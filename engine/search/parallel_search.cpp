@@ -431,7 +431,11 @@ private:
         std::int64_t started = run.count > 1 && !openedAgain ? SteadyNanoseconds() : 0;
         bool locked = false;
         for (std::uint32_t i = 0; i < run.count; ++i) {
-            if (eachFile) openAgain();
+            if (eachFile) {
+                // Let go of first: a thread never holds two folders opened again.
+                handle.reset();
+                openAgain();
+            }
             Decide(self, run, i, folderPath, handle, openedAgain && handle == nullptr ? openCode : 0,
                    eachFile ? &handle : nullptr);
             if (started != 0 && i + 1 < run.count && SteadyNanoseconds() - started >= kSlowRunNanoseconds) {
