@@ -27,10 +27,11 @@ bool RoomForEveryThread(std::size_t usable, std::size_t threads) {
 // Short of descriptors, a tenth of them is kept by folders shared between
 // threads; the rest is the pool threads take turns with. Folders are listed
 // well ahead of the files the threads open, so that a kept folder is seldom
-// one whose files are being opened: a descriptor in the pool, lent to the
-// folder a thread opens again for its run (as a handle that costs no request
-// beyond its lookups), serves more. Measured on a share with 2 ms round
-// trips and 27 descriptors free: a third kept took 14 s, a tenth 8 s.
+// one whose files are being opened: a descriptor in the pool serves more,
+// taken for a folder a thread opens again (a handle that costs no request
+// beyond its lookups) and given back as soon as that is done with. Measured
+// on a share with 2 ms round trips and 27 descriptors free: a third kept
+// took 14 s, a tenth 8 s.
 std::size_t SharedShareOf(std::size_t usable) { return std::max<std::size_t>(usable / 10, 1); }
 
 }  // namespace
