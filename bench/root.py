@@ -19,8 +19,9 @@ not), so it may list a file again under the path of a link to its folder.
 
 Then one more run of textsearch-cli under strace -f -y lists every file it
 opened for reading under /proc, /sys and /dev (by the path of the
-descriptor the open returned), which is to be none but /proc/self/mountinfo,
-the table of mounts it tells devtmpfs from tmpfs by.
+descriptor the open returned): none is to be searched text, only what the
+program asks the kernel of itself (the table of mounts, by which it tells
+devtmpfs from tmpfs; the processors online).
 
 Usage: root.py --cli PATH [--repeat N] [--place DIR]   (as root)
 """
@@ -98,19 +99,27 @@ def main():
         for name in programs:
             print(f"| {name} | {statistics.median(times[name]):.1f} s | {len(hits[name])} | "
                   f"{'yes' if placed in hits[name] else 'NO'} |")
-        log = os.path.join(folder, "calls")
-        subprocess.run(["strace", "-f", "-y", "-qq", "-e", "trace=open,openat,openat2", "-o", log,
-                        os.path.abspath(args.cli), "/", "*.*", text], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        # strace's lines come through a pipe: a log file would lie below /
+        # and be searched while it grows. An open that waits is noted in two
+        # lines, its flags in the first.
+        watched = subprocess.Popen(["strace", "-f", "-y", "-qq", "-e", "trace=open,openat,openat2",
+                                    os.path.abspath(args.cli), "-s", "/", "*.*", text],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         opened = set()
         returned = re.compile(r"= \d+<(/(proc|sys|dev)(/[^>]*)?)>")
-        with open(log, errors="replace") as calls:
-            for call in calls:
-                if "O_PATH" in call or "O_DIRECTORY" in call:
-                    continue
-                match = returned.search(call)
-                if match:
-                    opened.add(match.group(1))
+        waiting = {}
+        for raw in watched.stderr:
+            call = raw.decode(errors="replace")
+            thread, _, rest = call.partition(" ")
+            if "<unfinished ...>" in rest:
+                waiting[thread] = rest
+                continue
+            if "resumed>" in rest:
+                rest = waiting.pop(thread, "") + rest
+            match = returned.search(rest)
+            if match and "O_PATH" not in rest and "O_DIRECTORY" not in rest:
+                opened.add(re.sub(r"^/proc/\d+/", "/proc/PID/", match.group(1)))
+        watched.wait()
         print("\nFiles under /proc, /sys and /dev that textsearch-cli opened for reading:",
               ", ".join(sorted(opened)) if opened else "none")
     finally:
