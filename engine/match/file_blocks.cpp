@@ -10,7 +10,7 @@
 #include "textsearch/errors.h"
 #include "match/byte_search.h"
 #include "match/shared_work.h"
-#include "text/utf8.h"
+#include "unicode/utf8.h"
 
 namespace textsearch {
 

@@ -15,7 +15,7 @@
 #include "text/line_ends.h"
 #include "text/load_file_text.h"
 #include "textsearch/runtime.h"
-#include "text/utf8.h"
+#include "unicode/utf8.h"
 
 namespace textsearch {
 

@@ -8,7 +8,7 @@
 #include "text/icu_converters_posix.h"
 #include "textsearch/errors.h"
 #include "textsearch/host_path.h"
-#include "text/utf8.h"
+#include "unicode/utf8.h"
 
 namespace textsearch {
 

@@ -1,4 +1,4 @@
-#include "text/utf8.h"
+#include "unicode/utf8.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "textsearch/host_path.h"
 
-#include "text/utf8.h"
+#include "unicode/utf8.h"
 
 namespace textsearch {
 
